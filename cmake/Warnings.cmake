@@ -1,0 +1,18 @@
+# Every target of ours compiles warning-free on g++ and clang.
+function(vantor_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+endfunction()
+
+# Unit tests of one library: vantor_add_tests(<name> <lib> <sources...>)
+function(vantor_add_tests name lib)
+  if(NOT VANTOR_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${ARGN})
+  vantor_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${lib} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    VANTOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VANTOR_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()

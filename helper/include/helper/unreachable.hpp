@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace orvela_helper {
+
+// Stops the process on a programming error with the fixed text
+// "internal error: entered unreachable code: <what>" on standard error.
+[[noreturn]] void unreachable(std::string_view what);
+
+}  // namespace orvela_helper

@@ -1,0 +1,132 @@
+#include "helper/file.hpp"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <variant>
+
+#include "helper/helper_error.hpp"
+#include "helper/log.hpp"
+
+namespace orvela_helper::file {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kCandidatesPerSearch = 1000000;
+
+bool is_allowed(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         c == '+' || c == '-' || c == '.' || c == '@' || c == '[' || c == ']' || c == '_';
+}
+
+// The unsanitised name for counter k: the name itself for 0, else name_k.
+std::string candidate_name(std::string_view name, std::uint64_t k) {
+  std::string s(name);
+  if (k != 0) s.append("_").append(std::to_string(k));
+  return s;
+}
+
+fs::path candidate_path(const fs::path& folder, std::string_view name, std::string_view extension,
+                        std::uint64_t k) {
+  std::string file_name = sanitize_file_name(candidate_name(name, k));
+  if (!extension.empty()) file_name.append(".").append(extension);
+  return folder / file_name;
+}
+
+bool path_taken(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+// First k in [start, start + one million) whose candidate does not exist.
+Result<std::uint64_t> counter_search(const fs::path& folder, std::string_view name,
+                                     std::string_view extension, std::uint64_t start) {
+  for (std::uint64_t k = start; k < start + kCandidatesPerSearch; ++k) {
+    if (!path_taken(candidate_path(folder, name, extension, k))) return k;
+  }
+  return HelperError::NoValidFilenameFound(folder.string(), name);
+}
+
+// Process-wide: the next counter per (folder, stem), or the error every later request gets.
+struct Registry {
+  std::mutex lock;
+  std::map<fs::path, std::variant<std::uint64_t, ErrorReport>> entries;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+std::string sanitize_file_name(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (is_allowed(c)) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    out.push_back('_');
+    // Skip the continuation bytes of a multi-byte UTF-8 character.
+    std::size_t len = 1;
+    if (c >= 0xF0) {
+      len = 4;
+    } else if (c >= 0xE0) {
+      len = 3;
+    } else if (c >= 0xC0) {
+      len = 2;
+    }
+    std::size_t j = i + 1;
+    while (j < name.size() && j < i + len && (static_cast<unsigned char>(name[j]) & 0xC0) == 0x80) {
+      ++j;
+    }
+    i = j;
+  }
+  return out;
+}
+
+Result<fs::path> unique_file_path(const fs::path& base, const std::optional<std::string>& subfolder,
+                                  std::string_view name, std::string_view extension) {
+  const fs::path folder = subfolder ? base / sanitize_file_name(*subfolder) : base;
+  const std::string stem = sanitize_file_name(name);
+
+  Registry& reg = registry();
+  std::lock_guard<std::mutex> guard(reg.lock);
+
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return ErrorReport::io(ec);
+
+  const fs::path key = folder / stem;
+  auto it = reg.entries.find(key);
+  if (it == reg.entries.end()) {
+    auto first = counter_search(folder, name, extension, 0);
+    if (first) {
+      it = reg.entries.emplace(key, *first).first;
+    } else {
+      it = reg.entries.emplace(key, first.error()).first;
+    }
+  }
+  if (const auto* stored = std::get_if<ErrorReport>(&it->second)) return *stored;
+
+  auto& counter = std::get<std::uint64_t>(it->second);
+  const std::uint64_t c = counter;
+  counter = c + 1;
+  fs::path chosen = candidate_path(folder, name, extension, c);
+  if (path_taken(chosen)) {
+    // Someone created it since the last search: search again from the stored counter.
+    auto next = counter_search(folder, name, extension, counter);
+    if (!next) return std::move(next).error();
+    counter = *next + 1;
+    chosen = candidate_path(folder, name, extension, *next);
+  }
+  VANTOR_TRACE("orvela_helper::file", "New filepath " << chosen.string());
+  return chosen;
+}
+
+}  // namespace orvela_helper::file

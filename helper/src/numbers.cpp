@@ -1,0 +1,152 @@
+#include "helper/numbers.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace orvela_helper::numbers {
+namespace {
+
+// Shortest round-trip digits of a finite, non-zero-or-zero value: "digits" without a point and
+// the decimal exponent of the first digit (value = d.ddd x 10^exponent).
+struct Digits {
+  char buf[32];
+  int count = 0;
+  int exponent = 0;
+  bool negative = false;
+};
+
+template <class F>
+Digits shortest_digits(F value) {
+  char sci[64];
+  auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+  Digits d;
+  const char* p = sci;
+  if (*p == '-') {
+    d.negative = true;
+    ++p;
+  }
+  for (; p < res.ptr && *p != 'e'; ++p) {
+    if (*p != '.') d.buf[d.count++] = *p;
+  }
+  // p is at 'e'; the exponent has a sign and at least two digits.
+  ++p;
+  std::from_chars(*p == '+' ? p + 1 : p, res.ptr, d.exponent);
+  return d;
+}
+
+char* write_special(char* out, double value, bool* handled) {
+  *handled = true;
+  if (std::isnan(value)) {
+    std::memcpy(out, "NaN", 3);
+    return out + 3;
+  }
+  if (std::isinf(value)) {
+    if (value < 0) *out++ = '-';
+    std::memcpy(out, "inf", 3);
+    return out + 3;
+  }
+  *handled = false;
+  return out;
+}
+
+char* fill(char* out, char c, int n) {
+  std::memset(out, c, static_cast<std::size_t>(n));
+  return out + n;
+}
+
+char* write_plain(char* out, const Digits& d) {
+  if (d.negative) *out++ = '-';
+  const int point = d.exponent + 1;  // digits before the decimal point
+  if (point <= 0) {
+    *out++ = '0';
+    *out++ = '.';
+    out = fill(out, '0', -point);
+    std::memcpy(out, d.buf, static_cast<std::size_t>(d.count));
+    return out + d.count;
+  }
+  if (point >= d.count) {
+    std::memcpy(out, d.buf, static_cast<std::size_t>(d.count));
+    out += d.count;
+    return fill(out, '0', point - d.count);
+  }
+  std::memcpy(out, d.buf, static_cast<std::size_t>(point));
+  out += point;
+  *out++ = '.';
+  std::memcpy(out, d.buf + point, static_cast<std::size_t>(d.count - point));
+  return out + (d.count - point);
+}
+
+template <class F>
+char* write_any(char* out, F value) {
+  bool handled = false;
+  char* end = write_special(out, static_cast<double>(value), &handled);
+  if (handled) return end;
+  if (value == 0) {
+    if (std::signbit(value)) *out++ = '-';
+    *out++ = '0';
+    return out;
+  }
+  return write_plain(out, shortest_digits(value));
+}
+
+template <class F>
+std::string debug_any(F value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
+  const F magnitude = std::fabs(value);
+  if (magnitude >= static_cast<F>(1e-4) && magnitude < static_cast<F>(1e16)) {
+    std::string s = [&] {
+      char buf[kMaxF64Chars];
+      return std::string(buf, write_any(buf, value));
+    }();
+    if (s.find('.') == std::string::npos) s += ".0";
+    return s;
+  }
+  const Digits d = shortest_digits(value);
+  std::string s;
+  if (d.negative) s.push_back('-');
+  s.push_back(d.buf[0]);
+  if (d.count > 1) {
+    s.push_back('.');
+    s.append(d.buf + 1, static_cast<std::size_t>(d.count - 1));
+  }
+  s.push_back('e');
+  s += std::to_string(d.exponent);
+  return s;
+}
+
+}  // namespace
+
+char* write_f64(char* out, double value) { return write_any(out, value); }
+
+char* write_f32(char* out, float value) { return write_any(out, value); }
+
+void append_f64(std::string& out, double value) {
+  char buf[kMaxF64Chars];
+  out.append(buf, write_f64(buf, value));
+}
+
+void append_f32(std::string& out, float value) {
+  char buf[kMaxF32Chars];
+  out.append(buf, write_f32(buf, value));
+}
+
+std::string format_f64(double value) {
+  std::string s;
+  append_f64(s, value);
+  return s;
+}
+
+std::string format_f32(float value) {
+  std::string s;
+  append_f32(s, value);
+  return s;
+}
+
+std::string debug_f64(double value) { return debug_any(value); }
+
+std::string debug_f32(float value) { return debug_any(value); }
+
+}  // namespace orvela_helper::numbers

@@ -1,0 +1,49 @@
+#include "helper/error_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include "helper/helper_error.hpp"
+#include "helper/result.hpp"
+
+namespace {
+
+using namespace orvela_helper;
+
+TEST(ErrorReport, HelperErrorTexts) {
+  EXPECT_EQ(ErrorReport(HelperError::NoValidFilenameFound("/out", "Fault")).display(),
+            "No valid filename for path '/out' and file `Fault` found");
+  EXPECT_EQ(ErrorReport(HelperError::ThreadFailed()).display(),
+            "A thread panicked while holding a lock");
+  EXPECT_EQ(ErrorReport(HelperError::InvalidArgument("mode", "x")).display(),
+            "Argument 'mode' has value 'x' which is not supported");
+}
+
+TEST(ErrorReport, KnowsItsVariant) {
+  const ErrorReport r = HelperError::ThreadFailed();
+  EXPECT_TRUE(r.is(HelperError::Kind::ThreadFailed));
+  EXPECT_FALSE(r.is(HelperError::Kind::InvalidArgument));
+  EXPECT_EQ(r.domain(), ErrorDomain::Helper);
+  EXPECT_EQ(ErrorReport::message("free text").domain(), ErrorDomain::Message);
+  EXPECT_EQ(ErrorReport::message("").display(), "");
+}
+
+Result<int> half(int x) {
+  if (x % 2 != 0) return ErrorReport::message("odd");
+  return x / 2;
+}
+
+Result<int> quarter(int x) {
+  VANTOR_TRY(int h, half(x));
+  return half(h);
+}
+
+TEST(Result, PropagatesErrors) {
+  EXPECT_EQ(*quarter(8), 2);
+  EXPECT_EQ(quarter(6).error().display(), "odd");
+  Result<void> ok;
+  EXPECT_TRUE(ok.has_value());
+  Result<void> failed = HelperError::ThreadFailed();
+  EXPECT_FALSE(failed);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "helper/file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "helper/helper_error.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orvela_helper::file;
+
+fs::path fresh_dir(const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("vantor_file_test_" + name + "_" +
+                                              std::to_string(::getpid()));
+  fs::remove_all(dir);
+  return dir;
+}
+
+TEST(SanitizeFileName, ReplacesEveryOtherCharacter) {
+  EXPECT_EQ(sanitize_file_name("Top surface (rev 2)/3"), "Top_surface__rev_2__3");
+  EXPECT_EQ(sanitize_file_name("a.b-c+d"), "a.b-c+d");
+  EXPECT_EQ(sanitize_file_name("@[x]_"), "@[x]_");
+  EXPECT_EQ(sanitize_file_name("äö€😀"), "____");
+  EXPECT_EQ(sanitize_file_name(""), "");
+  EXPECT_EQ(sanitize_file_name("a:b\\c"), "a_b_c");
+}
+
+std::string name_of(const orvela_helper::Result<fs::path>& p) {
+  return p ? p->filename().string() : "error: " + p.error().display();
+}
+
+TEST(UniqueFilePath, CountsPerStemAcrossExtensions) {
+  const fs::path dir = fresh_dir("counts");
+  EXPECT_EQ(name_of(unique_file_path(dir, std::nullopt, "Horizon", "usda")), "Horizon.usda");
+  EXPECT_EQ(name_of(unique_file_path(dir, std::nullopt, "Horizon", "usda")), "Horizon_1.usda");
+  EXPECT_EQ(name_of(unique_file_path(dir, std::nullopt, "Horizon", "usda")), "Horizon_2.usda");
+  EXPECT_EQ(name_of(unique_file_path(dir, std::nullopt, "Horizon", "obj")), "Horizon_3.obj");
+  EXPECT_TRUE(fs::is_directory(dir));
+  // Names that sanitise alike share one counter.
+  EXPECT_EQ(name_of(unique_file_path(dir, std::nullopt, "Fault A", "obj")), "Fault_A.obj");
+  EXPECT_EQ(name_of(unique_file_path(dir, std::nullopt, "Fault?A", "obj")), "Fault_A_1.obj");
+  fs::remove_all(dir);
+}
+
+TEST(UniqueFilePath, NeverOverwritesExistingFiles) {
+  const fs::path dir = fresh_dir("existing");
+  fs::create_directories(dir);
+  std::ofstream(dir / "Horizon.usda") << "x";
+  std::ofstream(dir / "Horizon_2.usda") << "x";
+  EXPECT_EQ(name_of(unique_file_path(dir, std::nullopt, "Horizon", "usda")), "Horizon_1.usda");
+  // Horizon_2 appeared before the process asked: it is skipped too.
+  EXPECT_EQ(name_of(unique_file_path(dir, std::nullopt, "Horizon", "usda")), "Horizon_3.usda");
+  // Created behind the registry's back after the first search.
+  std::ofstream(dir / "Horizon_4.usda") << "x";
+  EXPECT_EQ(name_of(unique_file_path(dir, std::nullopt, "Horizon", "usda")), "Horizon_5.usda");
+  fs::remove_all(dir);
+}
+
+TEST(UniqueFilePath, SubfolderIsSanitised) {
+  const fs::path dir = fresh_dir("sub");
+  auto p = unique_file_path(dir, std::string("a b"), "x", "obj");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, dir / "a_b" / "x.obj");
+  fs::remove_all(dir);
+}
+
+TEST(UniqueFilePath, FolderThatCannotBeCreatedIsAnIoError) {
+  const fs::path dir = fresh_dir("blocked");
+  fs::create_directories(dir);
+  std::ofstream(dir / "file") << "x";
+  auto p = unique_file_path(dir / "file", std::nullopt, "x", "obj");
+  ASSERT_FALSE(p);
+  EXPECT_EQ(p.error().domain(), orvela_helper::ErrorDomain::Io);
+  fs::remove_all(dir);
+}
+
+}  // namespace
