@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "helper/error_report.hpp"
+
+namespace orvela_writers {
+
+// Errors of the output writers (USD ASCII, OBJ and MTL, and the scene-service writer this tool
+// never runs, whose variants keep their texts).
+class WriterError {
+ public:
+  enum class Kind : unsigned char {
+    InvalidFilename,
+    UnsupportedGeometryType,
+    UnsupportedPropertyType,
+    UnknownError,
+    OsStringError,
+    SceneServiceInfoError,
+    MissingI3SDataError,
+    IncompatibleGeometryError,
+  };
+  static constexpr orvela_helper::ErrorDomain kDomain = orvela_helper::ErrorDomain::Writer;
+
+  // "Try to open invalid file {filename}"
+  static WriterError InvalidFilename(std::string_view filename);
+  // "{geom} does not support {fileformat}"
+  static WriterError UnsupportedGeometryType(std::string_view geom, std::string_view fileformat);
+  // "{writer} does not support {property_type}"
+  static WriterError UnsupportedPropertyType(std::string_view writer,
+                                             std::string_view property_type);
+  // The message alone.
+  static WriterError UnknownError(std::string_view msg);
+  // "Could not convert OsString [{oss:?}] to String"; `oss` holds the platform's raw bytes,
+  // shown quoted with escapes and every byte that is not valid UTF-8 as \u{hex}.
+  static WriterError OsStringError(std::string_view oss);
+  // "Error creating `SceneServiceInfo.json`: {message}"
+  static WriterError SceneServiceInfoError(std::string_view message);
+  // "MissingI3SData is missing data that must be present: {field}"
+  static WriterError MissingI3SDataError(std::string_view field);
+  // "Geometry passed to I3S Writer cannot be processed (...): {arg}"
+  static WriterError IncompatibleGeometryError(std::string_view arg);
+
+  Kind kind() const { return kind_; }
+
+  const std::string& display() const { return text_; }
+
+ private:
+  WriterError(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
+
+  Kind kind_;
+  std::string text_;
+};
+
+constexpr orvela_helper::ErrorDomain domain_of(WriterError::Kind) {
+  return orvela_helper::ErrorDomain::Writer;
+}
+
+}  // namespace orvela_writers

@@ -1,0 +1,87 @@
+#include "writers/output_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace orvela_writers {
+namespace {
+
+orvela_helper::ErrorReport last_io_error() {
+  return orvela_helper::ErrorReport::io(std::error_code(errno, std::generic_category()));
+}
+
+// Writes all of [data, data + size) or returns the error; retries short writes and EINTR.
+std::optional<orvela_helper::ErrorReport> write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_io_error();
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) (void)close();
+}
+
+orvela_helper::Result<void> OutputFile::open(const std::string& path, bool append) {
+  const int flags =
+      append ? (O_WRONLY | O_APPEND | O_CLOEXEC) : (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return last_io_error();
+  fd_ = fd;
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+  used_ = 0;
+  write_error_.reset();
+  state_ = State::Open;
+  return {};
+}
+
+void OutputFile::flush_buffer() {
+  if (used_ == 0) return;
+  if (!write_error_) write_error_ = write_all(fd_, buffer_.get(), used_);
+  used_ = 0;
+}
+
+void OutputFile::write_large(std::string_view text) {
+  flush_buffer();
+  if (text.size() <= kBufferBytes) {
+    std::memcpy(buffer_.get(), text.data(), text.size());
+    used_ = text.size();
+    return;
+  }
+  if (!write_error_) write_error_ = write_all(fd_, text.data(), text.size());
+}
+
+orvela_helper::Result<void> OutputFile::status() const {
+  if (write_error_) return *write_error_;
+  return {};
+}
+
+orvela_helper::Result<void> OutputFile::close() {
+  flush_buffer();
+  std::optional<orvela_helper::ErrorReport> error = std::move(write_error_);
+  write_error_.reset();
+  // Linux releases the descriptor even when close reports an error: never retry it.
+  if (::close(fd_) != 0 && !error) error = last_io_error();
+  fd_ = -1;
+  buffer_.reset();
+  used_ = 0;
+  state_ = State::Closed;
+  if (error) return *error;
+  return {};
+}
+
+}  // namespace orvela_writers

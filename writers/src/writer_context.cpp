@@ -1,0 +1,125 @@
+#include "writers/writer_context.hpp"
+
+#include "helper/file.hpp"
+#include "helper/log.hpp"
+#include "helper/unreachable.hpp"
+#include "writers/writer_error.hpp"
+
+namespace orvela_writers {
+namespace {
+
+constexpr const char* kTarget = "orvela_writers";
+
+}  // namespace
+
+WriterContext::WriterContext(std::filesystem::path output_folder)
+    : output_folder_(std::move(output_folder)) {}
+
+WriterContext& WriterContext::operator=(WriterContext&& other) noexcept {
+  if (this != &other) {
+    close_quietly();
+    open_files_ = other.open_files_;
+    files_ = std::move(other.files_);
+    index_ = std::move(other.index_);
+    output_folder_ = std::move(other.output_folder_);
+    deferred_error_ = std::move(other.deferred_error_);
+    other.open_files_ = 0;
+  }
+  return *this;
+}
+
+WriterContext::~WriterContext() { close_quietly(); }
+
+void WriterContext::close_quietly() {
+  for (auto& file : files_) {
+    if (file->state() == OutputFile::State::Open) (void)file->close();
+  }
+  open_files_ = 0;
+}
+
+void WriterContext::close_one(OutputFile& file) {
+  auto closed = file.close();
+  --open_files_;
+  if (!closed && !deferred_error_) deferred_error_ = std::move(closed).error();
+}
+
+orvela_helper::Result<OutputFile*> WriterContext::open_file(std::string_view base,
+                                                            std::string_view extension) {
+  if (open_files_ > kMaxOpenFiles) {
+    VANTOR_WARN(kTarget, "Too many open files detected open_files=" << open_files_);
+    close_open_files();
+  }
+
+  std::string key;
+  key.reserve(base.size() + extension.size());
+  key.append(base).append(extension);
+  auto found = index_.find(key);
+  if (found == index_.end()) {
+    auto file = std::unique_ptr<OutputFile>(new OutputFile());
+    auto path =
+        orvela_helper::file::unique_file_path(output_folder_, std::nullopt, base, extension);
+    if (!path) {
+      file->state_ = OutputFile::State::Failed;
+      file->failure_ = std::move(path).error();
+    } else {
+      file->name_ = path->filename().string();
+      if (auto opened = file->open(path->string(), false); opened) {
+        ++open_files_;
+      } else {
+        file->state_ = OutputFile::State::Failed;
+        file->name_.clear();
+        file->failure_ = std::move(opened).error();
+      }
+    }
+    files_.push_back(std::move(file));
+    found = index_.emplace(std::move(key), files_.size() - 1).first;
+  }
+
+  OutputFile& file = *files_[found->second];
+  switch (file.state()) {
+    case OutputFile::State::Open:
+      return &file;
+    case OutputFile::State::Closed: {
+      VANTOR_WARN(kTarget, "Reopen already closed file file=" << file.name());
+      VANTOR_TRY_VOID(file.open((output_folder_ / file.name()).string(), true));
+      ++open_files_;
+      return &file;
+    }
+    case OutputFile::State::Failed: {
+      const orvela_helper::ErrorReport& stored = *file.failure_;
+      if (stored.domain() == orvela_helper::ErrorDomain::Writer) {
+        if (!stored.is(WriterError::Kind::InvalidFilename) &&
+            !stored.is(WriterError::Kind::UnknownError)) {
+          VANTOR_ERROR(kTarget, "Hit unexpected error error=" << stored.display());
+        }
+        return stored;
+      }
+      VANTOR_ERROR(kTarget, "Hit unexpected error error=" << stored.display());
+      return orvela_helper::ErrorReport::message("Namegen error: " + stored.display());
+    }
+  }
+  orvela_helper::unreachable("every file state is handled above");
+}
+
+void WriterContext::close_open_files() {
+  VANTOR_DEBUG(kTarget, "close_open_files");
+  for (auto& file : files_) {
+    if (file->state() != OutputFile::State::Open) continue;
+    close_one(*file);
+    if (open_files_ <= kOpenFilesAfterClosing) break;
+  }
+}
+
+orvela_helper::Result<void> WriterContext::close() {
+  for (auto& file : files_) {
+    if (file->state() == OutputFile::State::Open) close_one(*file);
+  }
+  if (deferred_error_) {
+    orvela_helper::ErrorReport error = std::move(*deferred_error_);
+    deferred_error_.reset();
+    return error;
+  }
+  return {};
+}
+
+}  // namespace orvela_writers
