@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace vantor {
+
+// Which viewer formats a run writes; the numeric order is part of the contract.
+enum class TargetPlatform : unsigned char { Android, Ios, Both };
+
+// The command-line word of a platform: "android", "ios" or "both".
+std::string_view target_platform_text(TargetPlatform platform);
+
+// The platform named by an exact, case-sensitive command-line word; nullopt for any other.
+std::optional<TargetPlatform> target_platform_from_text(std::string_view text);
+
+// True when the platform takes the USD ASCII file (ios, both).
+constexpr bool writes_usd(TargetPlatform platform) { return platform != TargetPlatform::Android; }
+
+// True when the platform takes the OBJ and MTL files (android, both).
+constexpr bool writes_obj(TargetPlatform platform) { return platform != TargetPlatform::Ios; }
+
+// The parsed command line.
+struct Args {
+  std::filesystem::path input_path;
+  TargetPlatform target_platform = TargetPlatform::Both;
+  std::filesystem::path output_path;
+  bool start_server = false;
+};
+
+}  // namespace vantor

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "args.hpp"
+#include "feature_entry.hpp"
+
+namespace vantor {
+
+// The state of one run, owned by the run for its whole life.
+struct ConversionRun {
+  Args args;
+  // <output_path>/featurefiles/0: converted files land in its numbered sub-folders.
+  std::filesystem::path feature_files_folder;
+  // <output_path>/api/features
+  std::filesystem::path description_path;
+  // Folders still to be listed, last found first. Only paths are kept, not open listings, so
+  // a folder with thousands of sub-folders does not hold thousands of open handles.
+  std::vector<std::filesystem::path> directory_stack;
+  // Folder name per folder path (keyed by path_key, path_text.hpp), filled during the walk.
+  std::unordered_map<std::string, std::string> directory_names;
+  // The entries of the endpoint description, in walk order.
+  std::vector<FeatureEntry> features;
+  // Objects converted so far: names the next output sub-folder and becomes each object's id.
+  std::int64_t geometry_counter = 0;
+  // Where the run's progress lines go.
+  std::ostream* console = &std::cout;
+};
+
+}  // namespace vantor

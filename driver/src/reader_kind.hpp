@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace vantor {
+
+// The reader a convertible file goes to.
+enum class ReaderKind : unsigned char { Gocad, Obj };
+
+// The reader for an exact, case-sensitive extension: "ts" and "gp" read as GOCAD, "obj" as
+// Wavefront OBJ; nullopt for every other extension (such files are skipped).
+std::optional<ReaderKind> reader_kind_for_extension(std::string_view extension);
+
+// The extension of a file name: the text after its last dot. nullopt when the name has no dot
+// or its only dot is its first character (".obj" has none, "a.tar.gz" has "gz", "a." has "").
+std::optional<std::string_view> file_extension(std::string_view file_name);
+
+}  // namespace vantor
