@@ -1,0 +1,26 @@
+GOCAD TSurf 1
+HEADER {
+name:Fault A
+*solid*color:1 0 0 1
+}
+ZPOSITIVE Elevation
+TFACE
+VRTX 1 0 50 0
+VRTX 2 0 50 -200
+VRTX 3 150 60 0
+VRTX 4 150 60 -200
+TRGL 1 2 3
+TRGL 2 4 3
+END
+GOCAD TSurf 1
+HEADER {
+name:Fault B
+*solid*color:0 0.5 0 0.75
+}
+ZPOSITIVE Elevation
+TFACE
+VRTX 1 0 80 0
+VRTX 2 0 80 -200
+VRTX 3 150 90 0
+TRGL 1 2 3
+END

@@ -1,0 +1,12 @@
+GOCAD TSurf 1
+HEADER {
+name:Lens
+*solid*color:#ff8000
+}
+ZPOSITIVE Elevation
+TFACE
+VRTX 1 10 10 -150
+VRTX 2 60 10 -152
+VRTX 3 35 50 -148
+TRGL 1 2 3
+END
