@@ -1,0 +1,67 @@
+#include "parsers/gocad/gocad_type.hpp"
+
+namespace orvela_parsers::gocad {
+
+std::string_view display(GocadType type) {
+  switch (type) {
+    case GocadType::TSolid:
+      return "TSolid";
+    case GocadType::TSurf:
+      return "TSurf";
+    case GocadType::Voxet:
+      return "Voxet";
+    case GocadType::SGrid:
+      return "SGrid";
+    case GocadType::GSurf2D:
+      return "GSurf2D";
+    case GocadType::PLine:
+      return "PLine";
+    case GocadType::VSet:
+      return "VSet";
+  }
+  return "?";
+}
+
+std::optional<GocadType> gocad_type_from_word(std::string_view word) {
+  if (word == "TSolid" || word == "LightTSolid") return GocadType::TSolid;
+  if (word == "TSurf") return GocadType::TSurf;
+  if (word == "Voxet") return GocadType::Voxet;
+  if (word == "SGrid") return GocadType::SGrid;
+  if (word == "GSurf") return GocadType::GSurf2D;
+  if (word == "PLine") return GocadType::PLine;
+  if (word == "VSet") return GocadType::VSet;
+  return std::nullopt;
+}
+
+bool is_mesh_type(GocadType type) {
+  return type == GocadType::TSolid || type == GocadType::TSurf || type == GocadType::PLine ||
+         type == GocadType::VSet;
+}
+
+RequestedKind requested_kind_of(GocadType type) {
+  switch (type) {
+    case GocadType::TSolid:
+      return 4;
+    case GocadType::TSurf:
+      return 3;
+    case GocadType::Voxet:
+      return 5;
+    case GocadType::SGrid:
+      return 6;
+    case GocadType::GSurf2D:
+      return 8;
+    case GocadType::PLine:
+      return 2;
+    case GocadType::VSet:
+      return 1;
+  }
+  return 0;
+}
+
+bool selects(RequestedKind requested, GocadType type) {
+  if (requested == kAllKinds) return true;
+  if (type == GocadType::PLine && (requested == 2 || requested == 7)) return true;
+  return requested == requested_kind_of(type);
+}
+
+}  // namespace orvela_parsers::gocad

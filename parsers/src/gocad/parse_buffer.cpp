@@ -1,0 +1,122 @@
+#include "parsers/gocad/parse_buffer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+namespace orvela_parsers::gocad {
+
+ParseBuffer::ParseBuffer(std::size_t capacity)
+    // One spare byte for the line feed appended at the end of the input.
+    : storage_(new char[capacity + 1]), capacity_(capacity) {
+  begin_ = storage_.get();
+  end_ = begin_;
+}
+
+ParseBuffer::ParseBuffer(ParseBuffer&& other) noexcept
+    : storage_(std::move(other.storage_)),
+      capacity_(other.capacity_),
+      begin_(other.begin_),
+      end_(other.end_),
+      fd_(other.fd_),
+      memory_(other.memory_),
+      remaining_(other.remaining_),
+      total_read_(other.total_read_),
+      exhausted_(other.exhausted_) {
+  other.fd_ = -1;
+}
+
+ParseBuffer& ParseBuffer::operator=(ParseBuffer&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    storage_ = std::move(other.storage_);
+    capacity_ = other.capacity_;
+    begin_ = other.begin_;
+    end_ = other.end_;
+    fd_ = other.fd_;
+    memory_ = other.memory_;
+    remaining_ = other.remaining_;
+    total_read_ = other.total_read_;
+    exhausted_ = other.exhausted_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+ParseBuffer::~ParseBuffer() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+orvela_helper::Result<ParseBuffer> ParseBuffer::open(const std::filesystem::path& path,
+                                                     std::optional<ByteRange> range,
+                                                     std::size_t capacity) {
+  ParseBuffer buffer(capacity);
+  buffer.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (buffer.fd_ < 0) return orvela_helper::ErrorReport::io({errno, std::generic_category()});
+  buffer.remaining_ = std::numeric_limits<std::uint64_t>::max();
+  if (range) {
+    const std::uint64_t start = range->start_offset;
+    if (::lseek(buffer.fd_, static_cast<off_t>(start), SEEK_SET) < 0) {
+      return orvela_helper::ErrorReport::io({errno, std::generic_category()});
+    }
+    buffer.remaining_ = range->end_offset > start ? range->end_offset - start : 0;
+  }
+  return buffer;
+}
+
+ParseBuffer ParseBuffer::from_memory(std::string_view text, std::size_t capacity) {
+  ParseBuffer buffer(capacity);
+  buffer.memory_ = text;
+  buffer.remaining_ = text.size();
+  return buffer;
+}
+
+orvela_helper::Result<bool> ParseBuffer::refill() {
+  if (exhausted_ || full()) return false;
+  char* const base = storage_.get();
+  const std::size_t kept = static_cast<std::size_t>(end_ - begin_);
+  if (begin_ != base && kept > 0) std::memmove(base, begin_, kept);
+  begin_ = base;
+  end_ = base + kept;
+  std::size_t room = capacity_ - kept;
+  std::size_t added = 0;
+  while (room > 0 && remaining_ > 0) {
+    const std::size_t want = remaining_ < room ? static_cast<std::size_t>(remaining_) : room;
+    std::size_t got = 0;
+    if (fd_ >= 0) {
+      const ssize_t n = ::read(fd_, base + kept + added, want);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return orvela_helper::ErrorReport::io({errno, std::generic_category()});
+      }
+      got = static_cast<std::size_t>(n);
+      if (got == 0) remaining_ = 0;
+    } else {
+      got = want;
+      std::memcpy(base + kept + added, memory_.data() + (memory_.size() - remaining_), got);
+    }
+    remaining_ -= got < remaining_ ? got : remaining_;
+    added += got;
+    room -= got;
+    // A short read from a file is fine: parse what arrived.
+    if (fd_ >= 0 && got > 0) break;
+  }
+  end_ += added;
+  total_read_ += added;
+  if (remaining_ == 0 && added == 0) {
+    exhausted_ = true;
+    if (end_ != begin_ && end_[-1] != '\n') {
+      *const_cast<char*>(end_) = '\n';
+      ++end_;
+      return true;
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace orvela_parsers::gocad

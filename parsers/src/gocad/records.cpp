@@ -1,0 +1,427 @@
+#include "parsers/gocad/records.hpp"
+
+#include <string>
+
+#include "helper/log.hpp"
+#include "helper/numbers.hpp"
+#include "parsers/parser_error.hpp"
+#include "parsers/utf8.hpp"
+#include "scanner.hpp"
+
+namespace orvela_parsers::gocad {
+
+namespace {
+
+using scan::Scanner;
+
+constexpr const char* kTarget = "orvela_parsers::gocad";
+
+// Tries the literals in order; the first that matches wins (its index goes to *which).
+Step tags(Scanner& s, std::initializer_list<std::string_view> literals, int* which) {
+  int i = 0;
+  for (std::string_view literal : literals) {
+    const Step step = scan::tag(s, literal);
+    if (step != Step::Failed) {
+      if (which != nullptr) *which = i;
+      return step;
+    }
+    ++i;
+  }
+  return Step::Failed;
+}
+
+// Form 1: VRTX|PVRTX id x y z [property text]
+Step vertex(Scanner& s, RecordView& r) {
+  VANTOR_SCAN(tags(s, {"VRTX", "PVRTX"}, nullptr));
+  VANTOR_SCAN(scan::blanks1(s));
+  VANTOR_SCAN(scan::integer(s, r.id));
+  for (double& c : r.point) {
+    VANTOR_SCAN(scan::blanks1(s));
+    VANTOR_SCAN(scan::number(s, c));
+  }
+  VANTOR_SCAN(scan::blanks0(s));
+  VANTOR_SCAN(scan::rest_of_line(s, r.text));
+  VANTOR_SCAN(scan::line_end(s));
+  r.kind = RecordKind::Vertex;
+  return Step::Ok;
+}
+
+// Forms 2, 7, 8: <keyword> followed by exactly `count` vertex ids; the rest of the line is
+// ignored.
+Step element(Scanner& s, RecordView& r, std::string_view keyword, int count, RecordKind kind) {
+  VANTOR_SCAN(scan::tag(s, keyword));
+  for (int i = 0; i < count; ++i) {
+    VANTOR_SCAN(scan::blanks1(s));
+    VANTOR_SCAN(scan::integer(s, r.ids[static_cast<std::size_t>(i)]));
+  }
+  VANTOR_SCAN(scan::blanks0(s));
+  std::string_view ignored;
+  VANTOR_SCAN(scan::rest_of_line(s, ignored));
+  VANTOR_SCAN(scan::line_end(s));
+  r.kind = kind;
+  return Step::Ok;
+}
+
+bool is_split_char(char c) {
+  return scan::is_digit(c) || c == ' ' || c == '\t' || c == '+' || c == ',' || c == '-' || c == '.';
+}
+
+bool is_face_set_char(char c) {
+  return scan::is_digit(c) || c == ' ' || c == '\t' || c == '+' || c == '-' || c == '\r' ||
+         c == '\n';
+}
+
+// Form 3: SPLIT, whitespace, a run of numbers and separators, line end.
+Step split(Scanner& s, RecordView& r) {
+  VANTOR_SCAN(scan::tag(s, "SPLIT"));
+  if (s.at_end()) return Step::Incomplete;
+  if (!scan::is_whitespace(*s.p)) return s.fail(FailKind::MultiSpace, s.p);
+  VANTOR_SCAN(scan::whitespace0(s));
+  while (s.p != s.end && is_split_char(*s.p)) ++s.p;
+  VANTOR_SCAN(scan::line_end(s));
+  r.kind = RecordKind::IgnoredSplitNodes;
+  return Step::Ok;
+}
+
+// One group of form 4.
+Step face_set_group(Scanner& s) {
+  VANTOR_SCAN(tags(s, {"FACE_SET", "SIDED_FACE_SET"}, nullptr));
+  VANTOR_SCAN(scan::blanks1(s));
+  std::string_view name;
+  VANTOR_SCAN(scan::word(s, name));
+  while (s.p != s.end && is_face_set_char(*s.p)) ++s.p;
+  return s.at_end() ? Step::Incomplete : Step::Ok;
+}
+
+// Form 4: one or more FACE_SET / SIDED_FACE_SET groups.
+Step face_sets(Scanner& s, RecordView& r) {
+  VANTOR_SCAN(face_set_group(s));
+  while (true) {
+    const char* before = s.p;
+    const Step step = face_set_group(s);
+    if (step == Step::Incomplete) return step;
+    if (step == Step::Failed) {
+      s.p = before;
+      break;
+    }
+  }
+  r.kind = RecordKind::IgnoredSplitFaces;
+  return Step::Ok;
+}
+
+// Form 5: REC id <integer> numbers...
+Step rec(Scanner& s, RecordView& r) {
+  VANTOR_SCAN(scan::tag(s, "REC"));
+  VANTOR_SCAN(scan::blanks1(s));
+  VANTOR_SCAN(scan::integer(s, r.id));
+  VANTOR_SCAN(scan::blanks1(s));
+  std::int64_t unused = 0;
+  VANTOR_SCAN(scan::integer(s, unused));
+  VANTOR_SCAN(scan::blanks1(s));
+  double value = 0;
+  {
+    const Step first = scan::number(s, value);
+    if (first == Step::Failed) return s.fail(FailKind::SeparatedList, s.p);
+    VANTOR_SCAN(first);
+  }
+  r.numbers.push_back(value);
+  while (true) {
+    const char* before = s.p;
+    Step step = scan::blanks1(s);
+    if (step == Step::Ok) step = scan::number(s, value);
+    if (step == Step::Incomplete) return step;
+    if (step == Step::Failed) {
+      s.p = before;
+      break;
+    }
+    r.numbers.push_back(value);
+  }
+  VANTOR_SCAN(scan::blanks0(s));
+  VANTOR_SCAN(scan::line_end(s));
+  r.kind = RecordKind::PropertyRecord;
+  return Step::Ok;
+}
+
+// Form 6: ATOM|PATOM id vertex-id [property text]
+Step atom(Scanner& s, RecordView& r) {
+  VANTOR_SCAN(tags(s, {"ATOM", "PATOM"}, nullptr));
+  VANTOR_SCAN(scan::blanks1(s));
+  VANTOR_SCAN(scan::integer(s, r.id));
+  VANTOR_SCAN(scan::blanks1(s));
+  VANTOR_SCAN(scan::integer(s, r.ref));
+  VANTOR_SCAN(scan::blanks0(s));
+  VANTOR_SCAN(scan::rest_of_line(s, r.text));
+  VANTOR_SCAN(scan::line_end(s));
+  r.kind = RecordKind::Atom;
+  return Step::Ok;
+}
+
+// Form 9: SUBVSET | ILINE | TFACE | TVOLUME alone on a line.
+Step part_marker(Scanner& s, RecordView& r) {
+  int which = 0;
+  VANTOR_SCAN(tags(s, {"SUBVSET", "ILINE", "TFACE", "TVOLUME"}, &which));
+  VANTOR_SCAN(scan::blanks0(s));
+  VANTOR_SCAN(scan::line_end(s));
+  r.kind = RecordKind::GeometryPart;
+  r.part = static_cast<PartKind>(which);
+  return Step::Ok;
+}
+
+bool is_key_stop(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c == ':' || c == ';' || c == '{' || c == '}' || u < 0x20 || u == 0x7F;
+}
+
+// One entry of a block: key ':' value, then one or more line ends.
+Step block_entry(Scanner& s, std::string_view& key, std::string_view& value) {
+  VANTOR_SCAN(scan::whitespace0(s));
+  if (*s.p == '"') {
+    VANTOR_SCAN(scan::quoted(s, key));
+  } else {
+    const char* start = s.p;
+    while (s.p != s.end && !is_key_stop(*s.p)) ++s.p;
+    if (s.at_end()) return Step::Incomplete;
+    if (s.p == start) return s.fail(FailKind::IsNot, s.p);
+    key = std::string_view(start, static_cast<std::size_t>(s.p - start));
+  }
+  VANTOR_SCAN(scan::blanks0(s));
+  if (*s.p != ':') return s.fail(FailKind::Char, s.p);
+  ++s.p;
+  VANTOR_SCAN(scan::blanks0(s));
+  VANTOR_SCAN(scan::rest_of_line(s, value));
+  VANTOR_SCAN(scan::line_end(s));
+  while (true) {
+    const Step step = scan::line_end(s);
+    if (step == Step::Incomplete) return step;
+    if (step == Step::Failed) break;
+  }
+  return Step::Ok;
+}
+
+// Form 10: NAME ... { entries } on their own lines.
+Step block(Scanner& s, RecordView& r) {
+  std::string_view name;
+  VANTOR_SCAN(scan::word(s, name));
+  while (s.p != s.end && *s.p != '{' && *s.p != '\n' && *s.p != '\r') ++s.p;
+  if (s.at_end()) return Step::Incomplete;
+  if (*s.p != '{') return s.fail(FailKind::Char, s.p);
+  ++s.p;
+  r.map.clear();
+  while (true) {
+    const char* before = s.p;
+    std::string_view key;
+    std::string_view value;
+    const Step step = block_entry(s, key, value);
+    if (step == Step::Incomplete) return step;
+    if (step == Step::Failed) {
+      s.p = before;
+      break;
+    }
+    bool replaced = false;
+    for (auto& entry : r.map) {
+      if (entry.first == key) {
+        entry.second = value;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) r.map.emplace_back(key, value);
+  }
+  if (s.at_end()) return Step::Incomplete;
+  if (*s.p != '}') return s.fail(FailKind::Char, s.p);
+  ++s.p;
+  VANTOR_SCAN(scan::blanks0(s));
+  VANTOR_SCAN(scan::line_end(s));
+  r.kind = RecordKind::PropertyMap;
+  r.text = name;
+  return Step::Ok;
+}
+
+// Form 11: [blanks] key value... (at least one value).
+Step keyword_line(Scanner& s, RecordView& r) {
+  VANTOR_SCAN(scan::blanks0(s));
+  std::string_view key;
+  VANTOR_SCAN(scan::word(s, key));
+  r.values.clear();
+  std::string_view value;
+  VANTOR_SCAN(scan::blanks1(s));
+  VANTOR_SCAN(scan::word(s, value));
+  r.values.push_back(value);
+  while (true) {
+    const char* before = s.p;
+    Step step = scan::blanks1(s);
+    if (step == Step::Ok) step = scan::word(s, value);
+    if (step == Step::Incomplete) return step;
+    if (step == Step::Failed) {
+      s.p = before;
+      break;
+    }
+    r.values.push_back(value);
+  }
+  VANTOR_SCAN(scan::blanks0(s));
+  VANTOR_SCAN(scan::line_end(s));
+  r.kind = RecordKind::PropertyEntry;
+  r.text = key;
+  return Step::Ok;
+}
+
+// Form 12: a lone word other than END.
+Step lone_word(Scanner& s, RecordView& r) {
+  const char* start = s.p;
+  std::string_view key;
+  VANTOR_SCAN(scan::word(s, key));
+  if (key == "END") return s.fail(FailKind::Tag, start);
+  VANTOR_SCAN(scan::blanks0(s));
+  VANTOR_SCAN(scan::line_end(s));
+  r.kind = RecordKind::PropertyEntry;
+  r.text = key;
+  r.values.clear();
+  return Step::Ok;
+}
+
+// Form 13: '#' and the rest of the line.
+Step comment(Scanner& s, RecordView& r) {
+  if (s.at_end()) return Step::Incomplete;
+  if (*s.p != '#') return s.fail(FailKind::Char, s.p);
+  ++s.p;
+  VANTOR_SCAN(scan::rest_of_line(s, r.text));
+  VANTOR_SCAN(scan::line_end(s));
+  r.kind = RecordKind::Comment;
+  return Step::Ok;
+}
+
+// END and one whitespace character (a CR LF pair counts as one line end). Reading exactly
+// one keeps an END at the very end of the input from waiting for more.
+Step end_line(Scanner& s) {
+  VANTOR_SCAN(scan::tag(s, "END"));
+  if (s.at_end()) return Step::Incomplete;
+  if (!scan::is_whitespace(*s.p)) return s.fail(FailKind::MultiSpace, s.p);
+  if (*s.p == '\r' && s.p + 1 != s.end && s.p[1] == '\n') ++s.p;
+  ++s.p;
+  return Step::Ok;
+}
+
+// Form 15: any line.
+Step any_line(Scanner& s, RecordView& r) {
+  VANTOR_SCAN(scan::rest_of_line(s, r.text));
+  VANTOR_SCAN(scan::line_end(s));
+  r.kind = RecordKind::Unknown;
+  return Step::Ok;
+}
+
+}  // namespace
+
+ScanResult parse_first_line(const char* begin, const char* end, FirstLine& out) {
+  Scanner s{begin, end};
+  auto run = [&]() -> Step {
+    VANTOR_SCAN(scan::tag(s, "GOCAD"));
+    VANTOR_SCAN(scan::blanks1(s));
+    const char* word_start = s.p;
+    std::string_view word;
+    VANTOR_SCAN(scan::word(s, word));
+    const auto type = gocad_type_from_word(word);
+    if (!type) return s.fail(FailKind::MapRes, word_start);
+    out.type = *type;
+    VANTOR_SCAN(scan::blanks1(s));
+    VANTOR_SCAN(scan::number(s, out.version));
+    VANTOR_SCAN(scan::blanks0(s));
+    return scan::line_end(s);
+  };
+  const Step step = run();
+  if (step == Step::Ok) {
+    VANTOR_INFO(kTarget, "Read " << display(out.type) << " version "
+                                 << orvela_helper::numbers::format_f64(out.version));
+  } else if (step == Step::Failed) {
+    VANTOR_INFO(kTarget, "Parsing failed error=" << fail_kind_name(s.failure.kind));
+  }
+  return {step, s.p, s.failure};
+}
+
+ScanResult parse_record(const char* begin, const char* end, RecordView& out) {
+  out.numbers.clear();
+  out.values.clear();
+  out.map.clear();
+  out.text = {};
+  using Form = Step (*)(Scanner&, RecordView&);
+  static constexpr Form kForms[] = {
+      vertex,
+      [](Scanner& s, RecordView& r) { return element(s, r, "TRGL", 3, RecordKind::Triangle); },
+      split,
+      face_sets,
+      rec,
+      atom,
+      [](Scanner& s, RecordView& r) { return element(s, r, "TETRA", 4, RecordKind::Tetrahedron); },
+      [](Scanner& s, RecordView& r) { return element(s, r, "SEG", 2, RecordKind::LineSegment); },
+      part_marker,
+      block,
+      keyword_line,
+      lone_word,
+      comment,
+      [](Scanner& s, RecordView& r) {
+        VANTOR_SCAN(end_line(s));
+        r.kind = RecordKind::End;
+        return Step::Ok;
+      },
+      any_line,
+  };
+  Failure last{};
+  if (begin == end) return {Step::Incomplete, begin, {}};
+  for (Form form : kForms) {
+    Scanner s{begin, end};
+    const Step step = form(s, out);
+    if (step == Step::Ok) return {Step::Ok, s.p, {}};
+    if (step == Step::Incomplete) return {Step::Incomplete, begin, {}};
+    last = s.failure;
+  }
+  return {Step::Failed, begin, last};
+}
+
+bool starts_with_end_line(const char* begin, const char* end, bool* incomplete) {
+  Scanner s{begin, end};
+  const Step step = end_line(s);
+  if (incomplete != nullptr) *incomplete = step == Step::Incomplete;
+  return step == Step::Ok;
+}
+
+orvela_helper::ErrorReport grammar_failure_to_error(Step step, const Failure& failure,
+                                                    const char* end) {
+  if (step == Step::Incomplete) {
+    VANTOR_DEBUG(kTarget, "Incomplete input: more bytes needed (unknown amount)");
+    return ParserError::IncompleteFile();
+  }
+  if (failure.kind != FailKind::Fail) {
+    std::string message = "Parser with message ";
+    message.append(fail_kind_name(failure.kind));
+    VANTOR_ERROR(kTarget, message);
+    return ParserError::InvalidSyntax(message);
+  }
+  std::string text;
+  const char* at = failure.at;
+  const char* nl1 =
+      at != nullptr
+          ? static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))
+          : nullptr;
+  const char* nl2 = nl1 != nullptr ? static_cast<const char*>(std::memchr(
+                                         nl1 + 1, '\n', static_cast<std::size_t>(end - (nl1 + 1))))
+                                   : nullptr;
+  if (nl2 == nullptr) {
+    text = "unknown line";
+  } else {
+    auto strip_cr = [](std::string_view line) {
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      return line;
+    };
+    const std::string_view first =
+        strip_cr(std::string_view(at, static_cast<std::size_t>(nl1 - at)));
+    const std::string_view second =
+        strip_cr(std::string_view(nl1 + 1, static_cast<std::size_t>(nl2 - (nl1 + 1))));
+    text = is_utf8(first) ? std::string(first) : std::string("non-utf8 string");
+    if (is_utf8(second)) text.append("\n").append(second);
+    text = std::string(cut_at_char_boundary(text, 100));
+  }
+  std::string message = "Parser failed at/after line/Position `" + text + "`";
+  VANTOR_ERROR(kTarget, message);
+  return ParserError::InvalidSyntax(message);
+}
+
+}  // namespace orvela_parsers::gocad
