@@ -1,0 +1,54 @@
+#include "description.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "platform.hpp"
+
+namespace vantor {
+
+using orvela_helper::ErrorReport;
+using orvela_helper::Result;
+
+namespace {
+
+nlohmann::json feature_json(const FeatureEntry& feature) {
+  nlohmann::json props = nlohmann::json::array();
+  for (const ObjectProp& prop : feature.object_props) {
+    nlohmann::json entry = nlohmann::json::object();
+    entry["name"] = prop.name;
+    entry["type"] = prop.type;
+    entry["value"] = prop.value;
+    props.push_back(std::move(entry));
+  }
+  nlohmann::json entry = nlohmann::json::object();
+  entry["abbr"] = feature.abbr;
+  entry["classType"] = feature.class_type;
+  entry["name"] = feature.name;
+  entry["objectProps"] = std::move(props);
+  entry["parent"] = feature.parent;
+  entry["parentName"] = feature.parent_name;
+  entry["shapeType"] = shape_type_text(feature.shape_type);
+  return entry;
+}
+
+}  // namespace
+
+Result<std::string> describe(const std::vector<FeatureEntry>& features) {
+  nlohmann::json data = nlohmann::json::array();
+  for (const FeatureEntry& feature : features) data.push_back(feature_json(feature));
+  nlohmann::json document = nlohmann::json::object();
+  document["data"] = std::move(data);
+  document["success"] = true;
+  try {
+    // Object members are kept in a sorted map, so keys come out in byte order.
+    return document.dump();
+  } catch (const nlohmann::json::exception& e) {
+    return ErrorReport::message(e.what());
+  }
+}
+
+Result<void> write_description(const std::filesystem::path& path, std::string_view text) {
+  return platform::replace_file(path, text);
+}
+
+}  // namespace vantor

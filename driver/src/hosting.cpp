@@ -1,0 +1,36 @@
+#include "hosting.hpp"
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "path_text.hpp"
+#include "platform.hpp"
+
+namespace vantor {
+
+using orvela_helper::ErrorReport;
+using orvela_helper::Result;
+
+Result<void> host_output(const std::filesystem::path& output_path, std::ostream& console) {
+  VANTOR_TRY(std::string folder, path_text(output_path));
+  const std::optional<std::string> address = platform::own_ipv4_address();
+  console << "\nStarting up server and hosting " << folder << " ...\n";
+  if (address) {
+    console << "Manually add \"http://" << *address
+            << ":8000\" to your endpoints in Orvela[AR] to access your models now.\n";
+  }
+  // The server may run for hours: the user must see the address before it starts.
+  console.flush();
+  // Its exit status does not matter: a server that stops at once (port taken) is no failure.
+  const Result<int> status =
+      platform::run_discarding_output("python3", {"-m", "http.server", "-d", folder});
+  if (!status) {
+    return ErrorReport::message(
+        "Issues hosting server. Make sure python3 is available. Error message: " +
+        status.error().display());
+  }
+  return {};
+}
+
+}  // namespace vantor

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+
+#include "helper/result.hpp"
+
+namespace vantor {
+
+// Serves `output_path` with "python3 -m http.server -d <output_path>" (port 8000): prints the
+// hosting line and, when this machine's address is known, the address to add in the viewer
+// to `console`, then waits until the server ends, whatever its exit status. Fails with
+// "Issues hosting server. Make sure python3 is available. Error message: <I/O text>" when the
+// server cannot be started, or when the path is not valid UTF-8.
+orvela_helper::Result<void> host_output(const std::filesystem::path& output_path,
+                                        std::ostream& console);
+
+}  // namespace vantor

@@ -1,0 +1,100 @@
+#include "walk.hpp"
+
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "convert_file.hpp"
+#include "path_text.hpp"
+#include "reader_kind.hpp"
+
+namespace vantor {
+
+namespace fs = std::filesystem;
+using orvela_helper::ErrorReport;
+using orvela_helper::Result;
+
+namespace {
+
+// The output folder is never walked, so a second run does not convert its own output. Besides
+// equal components, the same folder spelled differently (absolute against relative, through a
+// link) counts too.
+bool is_output_folder(const ConversionRun& run, const fs::path& folder) {
+  if (same_path(folder, run.args.output_path)) return true;
+  std::error_code ec;
+  return fs::equivalent(folder, run.args.output_path, ec) && !ec;
+}
+
+// The recorded name of `folder`, if the walk has recorded it.
+const std::string* recorded_name(const ConversionRun& run, const fs::path& folder) {
+  const auto found = run.directory_names.find(path_key(folder));
+  return found == run.directory_names.end() ? nullptr : &found->second;
+}
+
+Result<void> visit_directory(ConversionRun& run, const fs::path& folder) {
+  if (is_output_folder(run, folder)) return {};
+  VANTOR_TRY_VOID(push_directory(run, folder));
+  VANTOR_TRY(std::string name, path_text(folder.filename()));
+  run.directory_names[path_key(folder)] = name;
+  const fs::path parent = folder.parent_path();
+  if (same_path(parent, run.args.input_path)) {
+    run.features.push_back(directory_feature(std::move(name), kClassModelElementRoot, "0"));
+  } else {
+    const std::string* parent_name = recorded_name(run, parent);
+    run.features.push_back(directory_feature(std::move(name), kClassModelElement,
+                                             parent_name ? *parent_name : std::string()));
+  }
+  return {};
+}
+
+Result<void> visit_file(ConversionRun& run, const fs::path& file) {
+  const fs::path folder = file.parent_path();
+  // Files directly in the input folder are never converted.
+  if (same_path(folder, run.args.input_path)) return {};
+  const fs::path file_name = file.filename();
+  const std::optional<std::string_view> extension = file_extension(file_name.native());
+  if (!extension) {
+    VANTOR_TRY(std::string text, path_text(file));
+    *run.console << "Can't identify file without extension: " << text << '\n';
+    return {};
+  }
+  const std::optional<ReaderKind> kind = reader_kind_for_extension(*extension);
+  if (!kind) return {};
+  VANTOR_TRY(std::string name, path_text(file_name));
+  const std::string* parent_name = recorded_name(run, folder);
+  return convert_file(run, folder, name, parent_name ? *parent_name : std::string("root"), *kind);
+}
+
+}  // namespace
+
+Result<void> push_directory(ConversionRun& run, const fs::path& folder) {
+  // Opened here only to report an unreadable folder where it is found; it is listed again
+  // when its turn comes.
+  std::error_code ec;
+  fs::directory_iterator listing(folder, ec);
+  if (ec) return ErrorReport::io(ec);
+  run.directory_stack.push_back(folder);
+  return {};
+}
+
+Result<void> walk(ConversionRun& run) {
+  while (!run.directory_stack.empty()) {
+    const fs::path folder = std::move(run.directory_stack.back());
+    run.directory_stack.pop_back();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      // A link to a folder is not entered: it counts as a file.
+      const fs::file_status status = it->symlink_status(ec);
+      if (ec) return ErrorReport::io(ec);
+      if (status.type() == fs::file_type::directory) {
+        VANTOR_TRY_VOID(visit_directory(run, it->path()));
+      } else {
+        VANTOR_TRY_VOID(visit_file(run, it->path()));
+      }
+    }
+    if (ec) return ErrorReport::io(ec);
+  }
+  return {};
+}
+
+}  // namespace vantor
