@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+
+#include "geometry/primitives.hpp"
+#include "geometry/vec3u.hpp"
+
+namespace orvela_geometry {
+
+// An axis-aligned minimum and maximum corner.
+struct Extent {
+  Point min;
+  Point max;
+
+  friend bool operator==(const Extent&, const Extent&) = default;
+};
+
+// Per-axis minimum and maximum of `points`; nothing for an empty list.
+std::optional<Extent> extent(std::span<const Point> points);
+
+// A box given by an origin and three edge vectors.
+struct OrientedBox {
+  Point origin;
+  std::array<Vec3u, 3> edges{};
+
+  // The axis-aligned box from `extent.min` to `extent.max`.
+  static OrientedBox from_extent(const Extent& extent);
+
+  // The box around `points`; origin (0, 0, 0) and zero edges for an empty list.
+  static OrientedBox around(std::span<const Point> points);
+
+  // Per-axis minimum and maximum over the eight corners.
+  Extent extent() const;
+
+  friend bool operator==(const OrientedBox&, const OrientedBox&) = default;
+};
+
+}  // namespace orvela_geometry

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "geometry/metadata.hpp"
+#include "geometry/property.hpp"
+
+namespace orvela_geometry {
+
+// The common part every geometry kind carries.
+struct GeometryHeader {
+  std::string name;
+  std::vector<Property> properties;
+  Metadata metadata;
+  // A reference point of the object; grid readers store the grid origin (x, y, z) here.
+  std::array<double, 3> feature_info{};
+  // A reader-defined flag carried with the object.
+  bool feature_flag = false;
+};
+
+}  // namespace orvela_geometry

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "geometry/geometry_header.hpp"
+#include "geometry/grid_bounds.hpp"
+#include "geometry/node_flags.hpp"
+#include "geometry/primitive_based.hpp"
+#include "geometry/property.hpp"
+#include "geometry/region_flags.hpp"
+#include "geometry/split_faces.hpp"
+#include "geometry/split_nodes.hpp"
+#include "helper/result.hpp"
+
+namespace orvela_geometry {
+
+// What a structured grid is created with besides its common part.
+struct SGridLayout {
+  GridBound bound;
+  std::size_t reserved_points = 0;
+  bool has_node_flags = false;
+  std::optional<RegionFlags> region_flags;
+  std::size_t reserved_face_sets = 0;
+  PropertyAlignment alignment = PropertyAlignment::Cells;
+};
+
+// A structured hexahedral grid: one point per node in node order, optional flag words, split
+// nodes and face sets, and properties aligned to cells or nodes.
+struct SGrid {
+  std::optional<NodeFlags> node_flags;
+  GridBound bound;
+  std::optional<RegionFlags> region_flags;
+  SplitNodes split_nodes;
+  std::vector<Point> points;
+  SplitFaces split_faces;
+  GeometryHeader header;
+  PropertyAlignment alignment = PropertyAlignment::Cells;
+
+  // An empty grid (node flags empty when present). Fails with "Expected SGrid property
+  // alignment does not match property alignments." when a property of `header` has another
+  // alignment. Reservations from declared counts are capped.
+  static orvela_helper::Result<SGrid> create(GeometryHeader header, SGridLayout layout);
+
+  // Appends a node point and returns its index.
+  std::size_t push_point(const Point& point) {
+    points.push_back(point);
+    return points.size() - 1;
+  }
+
+  // Appends one flag word (see NodeFlags::append); fails with InvalidRegionFlags when the
+  // grid has no node flags.
+  orvela_helper::Result<std::size_t> append_node_flags(std::span<const std::uint8_t> bytes);
+
+  // Appends raw region-flag bytes; fails with InvalidRegionFlags when the count does not fit
+  // the element size or the grid has no region flags.
+  orvela_helper::Result<void> append_region_flags(std::span<const std::uint8_t> bytes);
+
+  void add_split_node(const SplitNode& node) { split_nodes.add(node); }
+
+  std::size_t find_or_create_face_set(std::string_view name, std::size_t declared_length,
+                                      bool sided) {
+    return split_faces.find_or_create(name, declared_length, sided);
+  }
+
+  void add_cell_face(std::size_t position, std::uint64_t cell_index, FaceOrientation orientation) {
+    split_faces.add_cell_face(position, cell_index, orientation);
+  }
+};
+
+// The visible faces of the live cells as triangles; a vertex is shared only between faces of
+// the same face kind. With `carry_properties` each property gets one value per new vertex.
+// Fails with GeometryError::InvalidSGrid when the grid holds fewer points or flag words than
+// nodes, or (carrying properties) a property has fewer entries than nodes.
+orvela_helper::Result<Tin> convert_to_mesh(const SGrid& grid, bool carry_properties);
+
+// convert_to_mesh with a chosen vertex matcher (FlatVertexMatcher or StdVertexMatcher, see
+// vertex_matcher.hpp); for measuring one against the other.
+template <class Matcher>
+orvela_helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties);
+
+}  // namespace orvela_geometry

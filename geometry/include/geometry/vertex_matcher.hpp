@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/primitives.hpp"
+
+// Vertex matchers for the structured-grid mesh conversion: they hand out one vertex index per
+// (face kind, point), appending unseen points to the mesh's vertex list. Points match when
+// x, y and z compare equal as doubles (so 0 and -0 match and NaN never does).
+
+namespace orvela_geometry {
+
+// Open addressing over 8-byte slots that point into the vertex list: the coordinates are
+// stored once, in the mesh, and each slot keeps a hash tag to skip most foreign entries.
+class FlatVertexMatcher {
+ public:
+  // `vertices` receives new points; `expected` sizes the table (it grows beyond that).
+  FlatVertexMatcher(std::vector<Point>& vertices, std::size_t expected);
+
+  // Index of (face_kind, point) in the vertex list, appending the point when unseen.
+  std::size_t index_of(unsigned face_kind, const Point& point);
+
+  std::size_t size() const { return size_; }
+
+ private:
+  void grow();
+
+  std::vector<Point>& vertices_;
+  std::vector<std::uint64_t> slots_;
+  std::size_t mask_ = 0;
+  std::size_t size_ = 0;
+};
+
+// The same contract on std::unordered_map; kept as the reference the flat one is measured
+// against.
+class StdVertexMatcher {
+ public:
+  StdVertexMatcher(std::vector<Point>& vertices, std::size_t expected);
+
+  std::size_t index_of(unsigned face_kind, const Point& point);
+
+  std::size_t size() const { return map_.size(); }
+
+ private:
+  struct Key {
+    unsigned face_kind;
+    Point point;
+
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const;
+  };
+
+  std::vector<Point>& vertices_;
+  std::unordered_map<Key, std::size_t, KeyHash> map_;
+};
+
+}  // namespace orvela_geometry

@@ -1,0 +1,217 @@
+#include "geometry/s_grid.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "geometry/geometry_error.hpp"
+#include "geometry/vertex_matcher.hpp"
+#include "helper/log.hpp"
+
+namespace orvela_geometry {
+
+namespace {
+
+constexpr const char* kTarget = "orvela_geometry::buffered_geometry::s_grid";
+
+// Declared counts reserve at most this many points up front; more still fit, by growth.
+constexpr std::size_t kMaxReservedPoints = std::size_t{1} << 24;
+constexpr std::size_t kMaxReservedFaceSets = std::size_t{1} << 12;
+
+// Corners c0..c3 of each face kind, with its face bit and corner bit.
+struct FaceKind {
+  std::array<unsigned, 4> corners;
+  std::uint32_t face_bit;
+  std::uint32_t corner_bit;
+};
+
+constexpr std::array<FaceKind, 6> kFaceKinds = {{
+    {{0, 2, 6, 4}, NodeFlags::kFaceU, NodeFlags::kCornerU},
+    {{1, 5, 7, 3}, NodeFlags::kFaceU, NodeFlags::kCornerU},
+    {{0, 1, 5, 4}, NodeFlags::kFaceV, NodeFlags::kCornerV},
+    {{2, 6, 7, 3}, NodeFlags::kFaceV, NodeFlags::kCornerV},
+    {{0, 1, 3, 2}, NodeFlags::kFaceW, NodeFlags::kCornerW},
+    {{4, 6, 7, 5}, NodeFlags::kFaceW, NodeFlags::kCornerW},
+}};
+
+Tin empty_mesh(const SGrid& grid, bool carry_properties) {
+  Tin tin;
+  tin.header.name = grid.header.name;
+  tin.header.metadata = grid.header.metadata;
+  tin.header.feature_info = grid.header.feature_info;
+  tin.header.feature_flag = grid.header.feature_flag;
+  if (carry_properties) {
+    tin.header.properties.reserve(grid.header.properties.size());
+    for (const Property& p : grid.header.properties)
+      tin.header.properties.push_back(p.empty_like());
+  }
+  return tin;
+}
+
+bool face_shown(const FaceKind& face, const std::array<std::size_t, 8>& node,
+                const std::uint32_t* words) {
+  if (words[node[face.corners[0]]] & face.face_bit) return true;
+  const std::uint32_t corner_bits = face.corner_bit | NodeFlags::kCornerAll;
+  for (unsigned c : face.corners) {
+    if ((words[node[c]] & corner_bits) == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+orvela_helper::Result<SGrid> SGrid::create(GeometryHeader header, SGridLayout layout) {
+  for (const Property& p : header.properties) {
+    if (p.alignment != layout.alignment) {
+      return orvela_helper::ErrorReport::message(
+          "Expected SGrid property alignment does not match property alignments.");
+    }
+  }
+  SGrid grid;
+  if (layout.has_node_flags) grid.node_flags.emplace();
+  grid.bound = layout.bound;
+  grid.region_flags = std::move(layout.region_flags);
+  grid.points.reserve(std::min(layout.reserved_points, kMaxReservedPoints));
+  grid.split_faces.face_sets.reserve(std::min(layout.reserved_face_sets, kMaxReservedFaceSets));
+  grid.header = std::move(header);
+  grid.alignment = layout.alignment;
+  return grid;
+}
+
+orvela_helper::Result<std::size_t> SGrid::append_node_flags(std::span<const std::uint8_t> bytes) {
+  if (!node_flags) return GeometryError::InvalidRegionFlags();
+  return node_flags->append(bytes);
+}
+
+orvela_helper::Result<void> SGrid::append_region_flags(std::span<const std::uint8_t> bytes) {
+  if (!region_flags) return GeometryError::InvalidRegionFlags();
+  return region_flags->append(bytes);
+}
+
+template <class Matcher>
+orvela_helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties) {
+  VANTOR_INFO(kTarget, "convert_to_mesh");
+  const std::uint64_t du = grid.bound.du();
+  const std::uint64_t dv = grid.bound.dv();
+  const std::uint64_t dw = grid.bound.dw();
+  const std::uint64_t node_count = grid.bound.node_count();
+
+  Tin tin = empty_mesh(grid, carry_properties);
+  if (!grid.node_flags || du < 2 || dv < 2 || dw < 2) return tin;  // nothing can be shown
+
+  // Everything below reads node-indexed data; check its length once, up front.
+  if (grid.points.size() < node_count) {
+    return GeometryError::InvalidSGrid("the grid holds " + std::to_string(grid.points.size()) +
+                                       " points but has " + std::to_string(node_count) + " nodes");
+  }
+  const std::vector<std::uint32_t> words = grid.node_flags->decode();
+  if (words.size() < node_count) {
+    return GeometryError::InvalidSGrid("the grid holds " + std::to_string(words.size()) +
+                                       " node flags but has " + std::to_string(node_count) +
+                                       " nodes");
+  }
+  if (carry_properties) {
+    for (const Property& p : grid.header.properties) {
+      if (p.values.size() < node_count) {
+        return GeometryError::InvalidSGrid(
+            "property \"" + p.name + "\" holds " + std::to_string(p.values.size()) +
+            " values but the grid has " + std::to_string(node_count) + " nodes");
+      }
+    }
+  }
+
+  const std::size_t stride_v = static_cast<std::size_t>(du);
+  const std::size_t stride_w = static_cast<std::size_t>(du * dv);
+  const std::array<std::size_t, 8> corner_offset = {0,
+                                                    1,
+                                                    stride_v,
+                                                    stride_v + 1,
+                                                    stride_w,
+                                                    stride_w + 1,
+                                                    stride_w + stride_v,
+                                                    stride_w + stride_v + 1};
+  const std::uint32_t* w_data = words.data();
+
+  // Count the shown faces first: it sizes the triangle list and the matcher exactly enough.
+  std::size_t shown = 0;
+  for (std::size_t w = 0; w + 1 < dw; ++w) {
+    for (std::size_t v = 0; v + 1 < dv; ++v) {
+      std::size_t base = w * stride_w + v * stride_v;
+      for (std::size_t u = 0; u + 1 < du; ++u, ++base) {
+        if (w_data[base] & NodeFlags::kDead) continue;
+        std::array<std::size_t, 8> node;
+        for (unsigned k = 0; k < 8; ++k) node[k] = base + corner_offset[k];
+        for (const FaceKind& face : kFaceKinds) shown += face_shown(face, node, w_data) ? 1 : 0;
+      }
+    }
+  }
+  if (shown == 0) return tin;
+
+  VANTOR_INFO(kTarget, "convert_to_mesh_with_matcher");
+  tin.triangles.reserve(2 * shown);
+  // In a closed surface every vertex is shared by about four faces of its kind.
+  tin.vertices.reserve(shown + shown / 4 + 64);
+  Matcher matcher(tin.vertices, shown + shown / 4 + 64);
+  const bool has_split = !grid.split_nodes.empty();
+  std::vector<Property>& out_properties = tin.header.properties;
+
+  for (std::size_t w = 0; w + 1 < dw; ++w) {
+    for (std::size_t v = 0; v + 1 < dv; ++v) {
+      std::size_t base = w * stride_w + v * stride_v;
+      for (std::size_t u = 0; u + 1 < du; ++u, ++base) {
+        if (w_data[base] & NodeFlags::kDead) continue;
+        std::array<std::size_t, 8> node;
+        for (unsigned k = 0; k < 8; ++k) node[k] = base + corner_offset[k];
+        for (unsigned f = 0; f < kFaceKinds.size(); ++f) {
+          const FaceKind& face = kFaceKinds[f];
+          if (!face_shown(face, node, w_data)) continue;
+          std::array<Point, 4> p;
+          for (unsigned i = 0; i < 4; ++i) {
+            const unsigned corner = face.corners[i];
+            const SplitNode* split =
+                has_split ? grid.split_nodes.find(node[corner], corner) : nullptr;
+            p[i] = split != nullptr ? split->point : grid.points[node[corner]];
+          }
+          if (p[0] == p[2]) continue;
+          const bool keep_a = !(p[1] == p[0] || p[1] == p[2]);
+          const bool keep_b = !(p[3] == p[0] || p[3] == p[2]);
+          if (!keep_a && !keep_b) continue;
+
+          std::array<std::size_t, 4> index{};
+          std::array<unsigned, 4> used{};  // face corner of each new vertex, in order
+          std::size_t new_count = 0;
+          for (unsigned i = 0; i < 4; ++i) {
+            if ((i == 1 && !keep_a) || (i == 3 && !keep_b)) continue;
+            const std::size_t before = tin.vertices.size();
+            index[i] = matcher.index_of(f, p[i]);
+            if (tin.vertices.size() != before) used[new_count++] = i;
+          }
+          if (keep_a) tin.triangles.push_back(Triangle{{index[0], index[2], index[1]}});
+          if (keep_b) tin.triangles.push_back(Triangle{{index[0], index[3], index[2]}});
+
+          if (carry_properties) {
+            for (std::size_t n = 0; n < new_count; ++n) {
+              for (std::size_t q = 0; q < out_properties.size(); ++q) {
+                const Property& source = grid.header.properties[q];
+                const std::size_t at = source.alignment == PropertyAlignment::Points
+                                           ? node[face.corners[used[n]]]
+                                           : base;
+                out_properties[q].values.push(source.value_at(at));
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  return tin;
+}
+
+template orvela_helper::Result<Tin> convert_to_mesh_with<FlatVertexMatcher>(const SGrid&, bool);
+template orvela_helper::Result<Tin> convert_to_mesh_with<StdVertexMatcher>(const SGrid&, bool);
+
+orvela_helper::Result<Tin> convert_to_mesh(const SGrid& grid, bool carry_properties) {
+  return convert_to_mesh_with<FlatVertexMatcher>(grid, carry_properties);
+}
+
+}  // namespace orvela_geometry

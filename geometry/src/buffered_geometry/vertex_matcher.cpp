@@ -1,0 +1,99 @@
+#include "geometry/vertex_matcher.hpp"
+
+#include <bit>
+#include <cstring>
+
+namespace orvela_geometry {
+
+namespace {
+
+// Slot layout: bits 0..39 vertex index, 40..42 face kind, 43..63 hash tag; all ones = empty.
+constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+constexpr unsigned kIndexBits = 40;
+constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
+constexpr std::uint64_t kKindMask = std::uint64_t{7} << kIndexBits;
+constexpr unsigned kTagShift = kIndexBits + 3;
+
+std::uint64_t bits_of(double value) {
+  // 0 and -0 compare equal, so they must hash alike.
+  if (value == 0.0) value = 0.0;
+  return std::bit_cast<std::uint64_t>(value);
+}
+
+std::uint64_t mix(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 33;
+  return h;
+}
+
+std::uint64_t hash_key(unsigned face_kind, const Point& p) {
+  std::uint64_t h = bits_of(p.x) * 0x9e3779b97f4a7c15ull;
+  h = (h ^ bits_of(p.y)) * 0xbf58476d1ce4e5b9ull;
+  h = (h ^ bits_of(p.z)) * 0x94d049bb133111ebull;
+  return mix(h ^ face_kind);
+}
+
+}  // namespace
+
+FlatVertexMatcher::FlatVertexMatcher(std::vector<Point>& vertices, std::size_t expected)
+    : vertices_(vertices) {
+  std::size_t capacity = 16;
+  while (capacity < expected * 2) capacity *= 2;
+  slots_.assign(capacity, kEmpty);
+  mask_ = capacity - 1;
+}
+
+std::size_t FlatVertexMatcher::index_of(unsigned face_kind, const Point& point) {
+  const std::uint64_t hash = hash_key(face_kind, point);
+  const std::uint64_t tag_and_kind =
+      ((hash >> kTagShift) << kTagShift) | (std::uint64_t{face_kind} << kIndexBits);
+  std::size_t slot = static_cast<std::size_t>(hash) & mask_;
+  while (true) {
+    const std::uint64_t entry = slots_[slot];
+    if (entry == kEmpty) break;
+    if ((entry & ~kIndexMask) == tag_and_kind) {
+      const std::size_t index = static_cast<std::size_t>(entry & kIndexMask);
+      if (vertices_[index] == point) return index;
+    }
+    slot = (slot + 1) & mask_;
+  }
+  const std::size_t index = vertices_.size();
+  vertices_.push_back(point);
+  slots_[slot] = tag_and_kind | index;
+  if (++size_ * 2 > slots_.size()) grow();
+  return index;
+}
+
+void FlatVertexMatcher::grow() {
+  std::vector<std::uint64_t> old(slots_.size() * 2, kEmpty);
+  old.swap(slots_);
+  mask_ = slots_.size() - 1;
+  for (std::uint64_t entry : old) {
+    if (entry == kEmpty) continue;
+    const Point& p = vertices_[static_cast<std::size_t>(entry & kIndexMask)];
+    const unsigned face_kind = static_cast<unsigned>((entry & kKindMask) >> kIndexBits);
+    std::size_t slot = static_cast<std::size_t>(hash_key(face_kind, p)) & mask_;
+    while (slots_[slot] != kEmpty) slot = (slot + 1) & mask_;
+    slots_[slot] = entry;
+  }
+}
+
+StdVertexMatcher::StdVertexMatcher(std::vector<Point>& vertices, std::size_t expected)
+    : vertices_(vertices) {
+  map_.reserve(expected);
+}
+
+std::size_t StdVertexMatcher::KeyHash::operator()(const Key& key) const {
+  return static_cast<std::size_t>(hash_key(key.face_kind, key.point));
+}
+
+std::size_t StdVertexMatcher::index_of(unsigned face_kind, const Point& point) {
+  auto [it, inserted] = map_.try_emplace(Key{face_kind, point}, vertices_.size());
+  if (inserted) vertices_.push_back(point);
+  return it->second;
+}
+
+}  // namespace orvela_geometry

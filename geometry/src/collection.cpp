@@ -1,0 +1,220 @@
+#include "geometry/collection.hpp"
+
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+
+#include "geometry/geometry_error.hpp"
+#include "helper/unreachable.hpp"
+
+namespace orvela_geometry {
+
+namespace {
+
+// The common part of a new part: the collection's, with `metadata` completed from its metadata.
+GeometryHeader part_header(const Collection& collection, Metadata metadata) {
+  for (const auto& [key, value] : collection.header.metadata) {
+    auto it = std::find_if(metadata.begin(), metadata.end(),
+                           [&key](const auto& entry) { return entry.first == key; });
+    if (it == metadata.end()) {
+      metadata.emplace_back(key, value);
+    } else if (is_empty(it->second)) {
+      it->second = value;
+    }
+  }
+  GeometryHeader header;
+  header.name = collection.header.name;
+  header.properties = collection.header.properties;
+  header.metadata = std::move(metadata);
+  header.feature_info = collection.header.feature_info;
+  header.feature_flag = collection.header.feature_flag;
+  return header;
+}
+
+template <class Kind>
+constexpr const char* kPushedText = "";
+template <>
+constexpr const char* kPushedText<PointSet> = "We pushed a pointset above";
+template <>
+constexpr const char* kPushedText<MultiLine> = "We pushed a multiline above";
+template <>
+constexpr const char* kPushedText<Tin> = "We pushed a tin above";
+template <>
+constexpr const char* kPushedText<Tetrahedral> = "We pushed a tetrahedral above";
+template <>
+constexpr const char* kPushedText<Voxet> = "We pushed a voxet above";
+template <>
+constexpr const char* kPushedText<ElevationGrid> = "We pushed an elevation grid above";
+template <>
+constexpr const char* kPushedText<SGrid> = "We pushed an sgrid above";
+
+template <class Kind>
+Kind& last_part(Collection& collection) {
+  Kind* part = collection.parts.back().get_if<Kind>();
+  if (part == nullptr) orvela_helper::unreachable(kPushedText<Kind>);
+  return *part;
+}
+
+// The primitives of a primitive-based kind (nothing for PointSet).
+template <class Kind>
+auto* elements_of(Kind& kind) {
+  if constexpr (requires { kind.triangles; }) {
+    return &kind.triangles;
+  } else if constexpr (requires { kind.segments; }) {
+    return &kind.segments;
+  } else if constexpr (requires { kind.tetrahedra; }) {
+    return &kind.tetrahedra;
+  } else {
+    return static_cast<std::vector<Triangle>*>(nullptr);
+  }
+}
+
+template <class Kind>
+constexpr bool kHasElements = !std::is_same_v<Kind, PointSet>;
+
+// Concatenates the parts of the first part's kind. `Parts` is a const or movable part list;
+// a movable one has each part's lists released as soon as they are copied, so the merged
+// geometry and the parts are never both held in full.
+template <class Kind, class Parts>
+orvela_helper::Result<Geometry> merge_primitive(Parts&& parts) {
+  constexpr bool kMove = !std::is_const_v<std::remove_reference_t<Parts>>;
+  const Kind& first = *parts.front().template get_if<Kind>();
+  Kind result;
+  result.header.name = first.header.name;
+  result.header.metadata = first.header.metadata;
+  result.header.feature_info = first.header.feature_info;
+  result.header.feature_flag = first.header.feature_flag;
+
+  std::size_t vertex_total = 0;
+  std::size_t element_total = 0;
+  for (const Geometry& part : parts) {
+    if (const Kind* k = part.template get_if<Kind>()) {
+      vertex_total += k->vertices.size();
+      if constexpr (kHasElements<Kind>) element_total += elements_of(*k)->size();
+    }
+  }
+  result.vertices.reserve(vertex_total);
+  if constexpr (kHasElements<Kind>) elements_of(result)->reserve(element_total);
+
+  PropertyAccumulator properties;
+  for (auto& part : parts) {
+    auto* k = part.template get_if<Kind>();
+    if (k == nullptr) continue;
+    const std::size_t offset = result.vertices.size();
+    result.vertices.insert(result.vertices.end(), k->vertices.begin(), k->vertices.end());
+    if constexpr (kHasElements<Kind>) {
+      auto& out = *elements_of(result);
+      for (auto element : *elements_of(*k)) {
+        for (auto& index : element.vertices) index += offset;
+        out.push_back(element);
+      }
+    }
+    if constexpr (kMove) {
+      std::vector<Point>().swap(k->vertices);
+      if constexpr (kHasElements<Kind>) {
+        std::remove_reference_t<decltype(*elements_of(*k))>().swap(*elements_of(*k));
+      }
+      VANTOR_TRY_VOID(merge_properties(properties, std::move(k->header.properties)));
+    } else {
+      VANTOR_TRY_VOID(merge_properties(properties, k->header.properties));
+    }
+  }
+  result.header.properties = std::move(properties.properties);
+  return Geometry(std::move(result));
+}
+
+template <class Parts>
+orvela_helper::Result<Geometry> merge_part_list(Parts&& parts) {
+  if (parts.empty()) return GeometryError::EmptyCollection();
+  if (parts.size() == 1) {
+    if constexpr (std::is_const_v<std::remove_reference_t<Parts>>) {
+      return parts.front();
+    } else {
+      return std::move(parts.front());
+    }
+  }
+  switch (parts.front().kind()) {
+    case GeometryKind::PointSet:
+      return merge_primitive<PointSet>(parts);
+    case GeometryKind::Tin:
+      return merge_primitive<Tin>(parts);
+    case GeometryKind::MultiLine:
+      return merge_primitive<MultiLine>(parts);
+    case GeometryKind::Tetrahedral:
+      return merge_primitive<Tetrahedral>(parts);
+    case GeometryKind::LineSet:
+      return merge_primitive<LineSet>(parts);
+    case GeometryKind::Voxet:
+    case GeometryKind::SGrid:
+    case GeometryKind::ElevationGrid:
+    case GeometryKind::PlainVoxet:
+      orvela_helper::unreachable("returned elsewhere if parts.len()==1");
+    case GeometryKind::Subdivided:
+    case GeometryKind::Collection:
+      break;
+  }
+  orvela_helper::unreachable("nested collections are not supported");
+}
+
+}  // namespace
+
+template <PrimitivePartKind Kind>
+Kind& add_part(Collection& collection, Metadata part_metadata) {
+  Kind part;
+  part.header = part_header(collection, std::move(part_metadata));
+  collection.parts.emplace_back(std::move(part));
+  return last_part<Kind>(collection);
+}
+
+template PointSet& add_part<PointSet>(Collection&, Metadata);
+template MultiLine& add_part<MultiLine>(Collection&, Metadata);
+template Tin& add_part<Tin>(Collection&, Metadata);
+template Tetrahedral& add_part<Tetrahedral>(Collection&, Metadata);
+
+template <GridPartKind Kind>
+Kind& add_part(Collection& collection, Metadata part_metadata, RegularGrid grid) {
+  grid.header = part_header(collection, std::move(part_metadata));
+  collection.parts.emplace_back(Voxet{std::move(grid)});
+  Voxet& voxet = last_part<Voxet>(collection);
+  if constexpr (std::is_same_v<Kind, ElevationGrid>) {
+    // An elevation grid is a grid part whose kind is then changed.
+    Geometry& last = collection.parts.back();
+    last = Geometry(ElevationGrid{std::move(voxet.grid)});
+    return last_part<ElevationGrid>(collection);
+  } else {
+    return voxet;
+  }
+}
+
+template Voxet& add_part<Voxet>(Collection&, Metadata, RegularGrid);
+template ElevationGrid& add_part<ElevationGrid>(Collection&, Metadata, RegularGrid);
+
+orvela_helper::Result<SGrid*> add_part(Collection& collection, Metadata part_metadata,
+                                       SGridLayout layout) {
+  VANTOR_TRY(SGrid grid,
+             SGrid::create(part_header(collection, std::move(part_metadata)), std::move(layout)));
+  collection.parts.emplace_back(std::move(grid));
+  return &last_part<SGrid>(collection);
+}
+
+orvela_helper::Result<Geometry> merge_parts(const Collection& collection) {
+  return merge_part_list(collection.parts);
+}
+
+orvela_helper::Result<Geometry> merge_parts(Collection&& collection) {
+  return merge_part_list(collection.parts);
+}
+
+orvela_helper::Result<Geometry> flatten(const Geometry& geometry) {
+  if (const auto* c = geometry.get_if<Collection>()) return merge_part_list(c->parts);
+  if (const auto* s = geometry.get_if<Subdivided>()) return merge_part_list(s->parts);
+  return geometry;
+}
+
+orvela_helper::Result<Geometry> flatten(Geometry&& geometry) {
+  if (auto* c = geometry.get_if<Collection>()) return merge_part_list(c->parts);
+  if (auto* s = geometry.get_if<Subdivided>()) return merge_part_list(s->parts);
+  return std::move(geometry);
+}
+
+}  // namespace orvela_geometry

@@ -1,0 +1,12 @@
+#include "geometry/metadata.hpp"
+
+namespace orvela_geometry {
+
+const MetadataValue* metadata_value(const Metadata& metadata, const PropertyName& key) {
+  for (const auto& [name, value] : metadata) {
+    if (name == key) return &value;
+  }
+  return nullptr;
+}
+
+}  // namespace orvela_geometry

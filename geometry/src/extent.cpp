@@ -1,0 +1,54 @@
+#include "geometry/extent.hpp"
+
+namespace orvela_geometry {
+
+std::optional<Extent> extent(std::span<const Point> points) {
+  if (points.empty()) return std::nullopt;
+  Extent e{points.front(), points.front()};
+  for (const Point& p : points.subspan(1)) {
+    if (p.x < e.min.x) e.min.x = p.x;
+    if (p.y < e.min.y) e.min.y = p.y;
+    if (p.z < e.min.z) e.min.z = p.z;
+    if (p.x > e.max.x) e.max.x = p.x;
+    if (p.y > e.max.y) e.max.y = p.y;
+    if (p.z > e.max.z) e.max.z = p.z;
+  }
+  return e;
+}
+
+OrientedBox OrientedBox::from_extent(const Extent& extent) {
+  const Point& lo = extent.min;
+  const Point& hi = extent.max;
+  return OrientedBox{
+      lo,
+      {Vec3u{hi.x - lo.x, 0.0, 0.0}, Vec3u{0.0, hi.y - lo.y, 0.0}, Vec3u{0.0, 0.0, hi.z - lo.z}}};
+}
+
+OrientedBox OrientedBox::around(std::span<const Point> points) {
+  auto e = orvela_geometry::extent(points);
+  if (!e) return OrientedBox{};
+  return from_extent(*e);
+}
+
+Extent OrientedBox::extent() const {
+  Extent e{origin, origin};
+  for (unsigned corner = 1; corner < 8; ++corner) {
+    Point p = origin;
+    for (unsigned axis = 0; axis < 3; ++axis) {
+      if ((corner >> axis) & 1u) {
+        p.x += edges[axis].u;
+        p.y += edges[axis].v;
+        p.z += edges[axis].w;
+      }
+    }
+    if (p.x < e.min.x) e.min.x = p.x;
+    if (p.y < e.min.y) e.min.y = p.y;
+    if (p.z < e.min.z) e.min.z = p.z;
+    if (p.x > e.max.x) e.max.x = p.x;
+    if (p.y > e.max.y) e.max.y = p.y;
+    if (p.z > e.max.z) e.max.z = p.z;
+  }
+  return e;
+}
+
+}  // namespace orvela_geometry
