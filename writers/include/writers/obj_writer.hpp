@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "geometry/geometry.hpp"
+#include "helper/result.hpp"
+#include "writers/writer_context.hpp"
+
+namespace orvela_writers::obj {
+
+// Settings of the OBJ and MTL writer; the defaults are what the converter passes.
+struct ObjWriterOptions {
+  // Extra name written after "newmtl mtl " in the MTL file.
+  std::optional<std::string> material_name;
+  // Keep the model's axis order; otherwise y and z are exchanged.
+  bool keep_z_up = false;
+  // With keep_z_up, chooses which axis is negated: (x, -y, z) / (x, y, z) when z stays up,
+  // (x, z, y) / (x, z, -y) when it does not.
+  bool mirror = true;
+  // Also write one normal per vertex of a triangle mesh (strict: degenerate input fails).
+  bool write_normals = false;
+};
+
+// Writes `geometry` as "<name>.obj" with one material in "<name>.mtl" (names from the
+// context's unique names), the parts of a collection one after the other, each as
+// "s group_<i>" with relative indices. Grids are converted to triangle meshes. Fails with
+// "Tetrahedron based geometries are currently not supported by the obj writer." or "Voxets are
+// not supported by the obj writer." (earlier parts stay written), a conversion or normal
+// error, the error of open_file, or a write error. The files stay open in the context.
+orvela_helper::Result<void> write_file(const orvela_geometry::Geometry& geometry,
+                                       WriterContext& context,
+                                       const ObjWriterOptions& options = {});
+
+}  // namespace orvela_writers::obj

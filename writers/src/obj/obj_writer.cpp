@@ -1,0 +1,297 @@
+#include "writers/obj_writer.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "geometry/property.hpp"
+#include "geometry/regular_grid.hpp"
+#include "geometry/s_grid.hpp"
+#include "helper/log.hpp"
+#include "helper/numbers.hpp"
+#include "writers/colour_helper.hpp"
+
+namespace orvela_writers::obj {
+namespace {
+
+using orvela_geometry::Geometry;
+using orvela_geometry::GeometryKind;
+using orvela_geometry::Point;
+using orvela_helper::Result;
+namespace numbers = orvela_helper::numbers;
+namespace colour_helper = writer_helper::colour_helper;
+
+constexpr const char* kTarget = "orvela_writers::obj";
+constexpr std::size_t kIndexChars = 24;
+constexpr std::size_t kLineRoom = 3 * numbers::kMaxF64Chars + 16;
+
+char* put(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+// What one geometry is written with: the base name of the files, the options, and how its
+// vertices are addressed.
+struct Job {
+  const std::string& base;
+  const ObjWriterOptions& options;
+  bool absolute_indices;
+};
+
+// Index text of vertex k among n written vertices: k + 1, or k - n (last vertex -1).
+struct Indexer {
+  bool absolute;
+  std::int64_t n;
+
+  char* put(char* p, std::size_t k) const {
+    const auto v = static_cast<std::int64_t>(k);
+    return std::to_chars(p, p + kIndexChars, absolute ? v + 1 : v - n).ptr;
+  }
+};
+
+// The three written numbers of a point or normal under the axis options.
+char* put_axes(char* p, const ObjWriterOptions& o, double x, double y, double z) {
+  double second = 0;
+  double third = 0;
+  if (o.keep_z_up) {
+    second = o.mirror ? -y : y;
+    third = z;
+  } else {
+    second = z;
+    third = o.mirror ? y : -y;
+  }
+  p = numbers::write_f64(p, x);
+  *p++ = ' ';
+  p = numbers::write_f64(p, second);
+  *p++ = ' ';
+  return numbers::write_f64(p, third);
+}
+
+void write_vertices(OutputFile& file, const ObjWriterOptions& o, std::span<const Point> points) {
+  for (const Point& v : points) {
+    char* p = file.reserve(kLineRoom);
+    p = put(p, "v ");
+    p = put_axes(p, o, v.x, v.y, v.z);
+    file.commit(put(p, " 1.0\n"));
+  }
+}
+
+// The first Points-aligned Float64 property of that name.
+const orvela_geometry::Float64Column* texture_column(const orvela_geometry::GeometryHeader& header,
+                                                     std::string_view name) {
+  for (const auto& property : header.properties) {
+    if (property.name != name || property.alignment != orvela_geometry::PropertyAlignment::Points) {
+      continue;
+    }
+    if (const auto* column =
+            std::get_if<orvela_geometry::Float64Column>(&property.values.column())) {
+      return column;
+    }
+  }
+  return nullptr;
+}
+
+// "vt u v" per entry pair; a missing entry repeats the previous value (0 at first).
+void write_texture(OutputFile& file, const orvela_geometry::Float64Column& u_column,
+                   const orvela_geometry::Float64Column& v_column) {
+  const std::size_t count = std::min(u_column.size(), v_column.size());
+  double u = 0;
+  double v = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!u_column.missing()[i]) u = u_column.values()[i];
+    if (!v_column.missing()[i]) v = v_column.values()[i];
+    char* p = file.reserve(2 * numbers::kMaxF64Chars + 8);
+    p = put(p, "vt ");
+    p = numbers::write_f64(p, u);
+    *p++ = ' ';
+    p = numbers::write_f64(p, v);
+    *p++ = '\n';
+    file.commit(p);
+  }
+}
+
+Result<void> write_tin(OutputFile& file, const orvela_geometry::Tin& tin, const Job& job) {
+  write_vertices(file, job.options, tin.vertices);
+  const auto* tex_u = texture_column(tin.header, "tex_u");
+  const auto* tex_v = texture_column(tin.header, "tex_v");
+  const bool textured = tex_u != nullptr && tex_v != nullptr;
+  if (textured) write_texture(file, *tex_u, *tex_v);
+  if (job.options.write_normals) {
+    VANTOR_TRY(const auto normals,
+               colour_helper::vertex_normals(tin.vertices, tin.triangles, true));
+    for (const auto& n : normals.normals) {
+      char* p = file.reserve(kLineRoom);
+      p = put(p, "vn ");
+      p = put_axes(p, job.options, n.x, n.y, n.z);
+      *p++ = '\n';
+      file.commit(p);
+    }
+  }
+  const Indexer index{job.absolute_indices, static_cast<std::int64_t>(tin.vertices.size())};
+  for (const auto& t : tin.triangles) {
+    char* p = file.reserve(6 * kIndexChars + 16);
+    p = put(p, "f ");
+    for (int k = 0; k < 3; ++k) {
+      if (k != 0) *p++ = ' ';
+      p = index.put(p, t.vertices[static_cast<std::size_t>(k)]);
+      if (textured) {
+        *p++ = '/';
+        p = index.put(p, t.vertices[static_cast<std::size_t>(k)]);
+      }
+    }
+    *p++ = '\n';
+    file.commit(p);
+  }
+  return {};
+}
+
+// Segments that continue each other (start = previous end) share one "l" line.
+void write_polylines(OutputFile& file, std::size_t vertex_count,
+                     std::span<const orvela_geometry::Segment> segments, const Job& job) {
+  const Indexer index{job.absolute_indices, static_cast<std::int64_t>(vertex_count)};
+  bool line_open = false;
+  std::size_t previous_end = 0;
+  for (const auto& segment : segments) {
+    const std::size_t s = segment.vertices[0];
+    const std::size_t e = segment.vertices[1];
+    char* p = file.reserve(2 * kIndexChars + 8);
+    if (line_open && previous_end == s) {
+      *p++ = ' ';
+      p = index.put(p, e);
+    } else {
+      if (line_open) *p++ = '\n';
+      p = put(p, "l ");
+      p = index.put(p, s);
+      *p++ = ' ';
+      p = index.put(p, e);
+      line_open = true;
+    }
+    file.commit(p);
+    previous_end = e;
+  }
+  if (line_open) file.write("\n");
+}
+
+Result<void> write_geometry(const Geometry& geometry, WriterContext& context, const Job& job);
+
+Result<void> write_converted(orvela_helper::Result<orvela_geometry::Tin> converted,
+                             WriterContext& context, const Job& job) {
+  if (!converted) return std::move(converted).error();
+  return write_geometry(Geometry(std::move(*converted)), context, job);
+}
+
+Result<void> write_geometry(const Geometry& geometry, WriterContext& context, const Job& job) {
+  switch (geometry.kind()) {
+    case GeometryKind::Tetrahedral:
+      return orvela_helper::ErrorReport::message(
+          "Tetrahedron based geometries are currently not supported by the obj writer.");
+    case GeometryKind::Voxet:
+    case GeometryKind::PlainVoxet:
+      return orvela_helper::ErrorReport::message("Voxets are not supported by the obj writer.");
+    case GeometryKind::SGrid:
+      return write_converted(
+          orvela_geometry::convert_to_mesh(*geometry.get_if<orvela_geometry::SGrid>(), false),
+          context, job);
+    case GeometryKind::ElevationGrid:
+      return write_converted(orvela_geometry::elevation_grid_to_tin(
+                                 geometry.get_if<orvela_geometry::ElevationGrid>()->grid),
+                             context, job);
+    case GeometryKind::Subdivided:
+    case GeometryKind::Collection: {
+      const auto& parts = geometry.kind() == GeometryKind::Collection
+                              ? geometry.get_if<orvela_geometry::Collection>()->parts
+                              : geometry.get_if<orvela_geometry::Subdivided>()->parts;
+      const Job part_job{job.base, job.options, false};
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        VANTOR_TRY(OutputFile * file, context.open_file(job.base, "obj"));
+        char* p = file->reserve(kIndexChars + 16);
+        p = put(p, "s group_");
+        p = std::to_chars(p, p + kIndexChars, i).ptr;
+        *p++ = '\n';
+        file->commit(p);
+        VANTOR_TRY_VOID(write_geometry(parts[i], context, part_job));
+      }
+      return {};
+    }
+    default:
+      break;
+  }
+
+  VANTOR_TRY(OutputFile * file, context.open_file(job.base, "obj"));
+  switch (geometry.kind()) {
+    case GeometryKind::PointSet:
+      write_vertices(*file, job.options, geometry.get_if<orvela_geometry::PointSet>()->vertices);
+      break;
+    case GeometryKind::Tin:
+      VANTOR_TRY_VOID(write_tin(*file, *geometry.get_if<orvela_geometry::Tin>(), job));
+      break;
+    case GeometryKind::MultiLine: {
+      const auto& lines = *geometry.get_if<orvela_geometry::MultiLine>();
+      write_vertices(*file, job.options, lines.vertices);
+      write_polylines(*file, lines.vertices.size(), lines.segments, job);
+      break;
+    }
+    case GeometryKind::LineSet: {
+      const auto& lines = *geometry.get_if<orvela_geometry::LineSet>();
+      write_vertices(*file, job.options, lines.vertices);
+      write_polylines(*file, lines.vertices.size(), lines.segments, job);
+      break;
+    }
+    default:
+      break;
+  }
+  return file->status();
+}
+
+}  // namespace
+
+Result<void> write_file(const Geometry& geometry, WriterContext& context,
+                        const ObjWriterOptions& options) {
+  VANTOR_INFO(kTarget, "write_file");
+  const std::string& base = geometry.name();
+  const orvela_geometry::Color c = colour_helper::pick_preferred_color(
+      geometry.header().metadata, colour_helper::ColorSource::Constrained);
+
+  // The OBJ file is named before the MTL file.
+  VANTOR_TRY(OutputFile * obj, context.open_file(base, "obj"));
+  VANTOR_TRY(OutputFile * mtl, context.open_file(base, "mtl"));
+
+  if (options.material_name) {
+    mtl->write("newmtl mtl ");
+    mtl->write(*options.material_name);
+    mtl->write("\n");
+  } else {
+    mtl->write("newmtl mtl\n");
+  }
+  for (std::string_view key : {"Ka ", "Kd "}) {
+    char* p = mtl->reserve(3 * numbers::kMaxF32Chars + 8);
+    p = put(p, key);
+    p = numbers::write_f32(p, c.r);
+    *p++ = ' ';
+    p = numbers::write_f32(p, c.g);
+    *p++ = ' ';
+    p = numbers::write_f32(p, c.b);
+    *p++ = '\n';
+    mtl->commit(p);
+  }
+  mtl->write("Ks 0.0 0.0 0.0\nd ");
+  char* p = mtl->reserve(numbers::kMaxF32Chars + 2);
+  p = numbers::write_f32(p, c.a);
+  *p++ = '\n';
+  mtl->commit(p);
+  VANTOR_TRY_VOID(mtl->status());
+
+  obj->write("mtllib ");
+  obj->write(mtl->name());
+  obj->write("\nusemtl mtl\no ");
+  obj->write(geometry.name());
+  obj->write("\n");
+
+  const Job job{base, options, true};
+  VANTOR_TRY_VOID(write_geometry(geometry, context, job));
+  return obj->status();
+}
+
+}  // namespace orvela_writers::obj

@@ -1,0 +1,215 @@
+#include "writers/obj_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "geometry/geometry.hpp"
+#include "geometry/property.hpp"
+#include "test_folder.hpp"
+#include "writers/usd_writer.hpp"
+#include "writers/writer_context.hpp"
+
+namespace {
+
+using namespace orvela_geometry;
+using orvela_writers::WriterContext;
+namespace obj = orvela_writers::obj;
+
+class ObjWriter : public writers_test::TestFolder {
+ protected:
+  // Writes into the sub-folder `sub` (output names are unique per process, so every write
+  // of a test goes to its own folder).
+  std::string write(const Geometry& g, const obj::ObjWriterOptions& options = {},
+                    const std::string& sub = ".") {
+    WriterContext ctx((dir_ / sub).lexically_normal());
+    auto written = obj::write_file(g, ctx, options);
+    auto closed = ctx.close();
+    if (!written) return written.error().display();
+    if (!closed) return closed.error().display();
+    return "";
+  }
+};
+
+Tin triangle() {
+  Tin tin;
+  tin.header.name = "Top";
+  tin.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  tin.triangles = {Triangle{{0, 1, 2}}};
+  return tin;
+}
+
+Collection top_collection() {
+  Collection c;
+  c.header.name = "Top";
+  c.parts = {Geometry(triangle())};
+  return c;
+}
+
+constexpr const char* kGreyMtl =
+    "newmtl mtl\nKa 0.8 0.8 0.8\nKd 0.8 0.8 0.8\nKs 0.0 0.0 0.0\nd 1\n";
+
+TEST_F(ObjWriter, TopExampleByteForByte) {
+  ASSERT_EQ(write(Geometry(top_collection())), "");
+  EXPECT_EQ(read("Top_1.mtl"), kGreyMtl);
+  EXPECT_EQ(read("Top.obj"),
+            "mtllib Top_1.mtl\nusemtl mtl\no Top\ns group_0\n"
+            "v 0 0 0 1.0\nv 1 0 0 1.0\nv 0 0 1 1.0\nf -3 -2 -1\n");
+}
+
+TEST_F(ObjWriter, BothPlatformsShareTheNameCounter) {
+  WriterContext ctx(dir_);
+  const Geometry g(top_collection());
+  ASSERT_TRUE(orvela_writers::usd::write_file(g, ctx));
+  ASSERT_TRUE(obj::write_file(g, ctx));
+  ASSERT_TRUE(ctx.close());
+  EXPECT_TRUE(exists("Top.usda"));
+  EXPECT_EQ(read("Top_2.mtl"), kGreyMtl);
+  EXPECT_EQ(read("Top_1.obj").substr(0, 17), "mtllib Top_2.mtl\n");
+}
+
+TEST_F(ObjWriter, LoneGeometryUsesAbsoluteIndicesAndAxisOptions) {
+  Tin tin = triangle();
+  tin.vertices[2] = {0, 2, 3};
+
+  struct Case {
+    bool keep_z_up, mirror;
+    const char* third;
+  } cases[] = {{true, true, "v 0 -2 3 1.0"},
+               {true, false, "v 0 2 3 1.0"},
+               {false, true, "v 0 3 2 1.0"},
+               {false, false, "v 0 3 -2 1.0"}};
+
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string sub = std::to_string(n++);
+    obj::ObjWriterOptions options;
+    options.keep_z_up = c.keep_z_up;
+    options.mirror = c.mirror;
+    options.material_name = "stone";
+    ASSERT_EQ(write(Geometry(tin), options, sub), "");
+    const std::string text = read(sub + "/Top.obj");
+    EXPECT_NE(text.find(std::string("\n") + c.third + "\nf 1 2 3\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("s group"), std::string::npos);
+    EXPECT_EQ(read(sub + "/Top_1.mtl").substr(0, 17), "newmtl mtl stone\n");
+  }
+}
+
+TEST_F(ObjWriter, PartsGetGroupsAndRelativeIndices) {
+  Collection c = top_collection();
+  Tin quad;
+  quad.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  quad.triangles = {Triangle{{0, 1, 2}}, Triangle{{0, 2, 3}}};
+  c.parts.push_back(Geometry(quad));
+  ASSERT_EQ(write(Geometry(c)), "");
+  const std::string text = read("Top.obj");
+  const std::string second = text.substr(text.find("s group_1\n"));
+  EXPECT_EQ(second,
+            "s group_1\nv 0 0 0 1.0\nv 1 0 0 1.0\nv 1 0 1 1.0\nv 0 0 1 1.0\n"
+            "f -4 -3 -2\nf -4 -2 -1\n");
+}
+
+TEST_F(ObjWriter, PolylinesJoinOnlyConsecutiveSegments) {
+  auto lines_of = [](std::size_t points, std::vector<Segment> segments) {
+    MultiLine ml;
+    ml.header.name = "L";
+    for (std::size_t i = 0; i < points; ++i) ml.vertices.push_back({double(i), 0, 0});
+    ml.segments = std::move(segments);
+    Collection c;
+    c.header.name = "L";
+    c.parts = {Geometry(ml)};
+    return Geometry(c);
+  };
+  ASSERT_EQ(write(lines_of(7, {Segment{{0, 1}}, Segment{{1, 2}}, Segment{{5, 6}}}), {}, "a"), "");
+  std::string text = read("a/L.obj");
+  EXPECT_EQ(text.substr(text.find("\nl ") + 1), "l -7 -6 -5\nl -2 -1\n");
+  ASSERT_EQ(write(lines_of(4, {Segment{{0, 1}}, Segment{{2, 3}}, Segment{{1, 2}}}), {}, "b"), "");
+  text = read("b/L.obj");
+  EXPECT_EQ(text.substr(text.find("\nl ") + 1), "l -4 -3\nl -2 -1\nl -3 -2\n");
+}
+
+Property float_property(std::string name, std::vector<std::optional<double>> values,
+                        PropertyType type = PropertyType::Float64) {
+  Property p;
+  p.name = std::move(name);
+  p.values = PropertyValues(type);
+  for (auto v : values) {
+    if (!v) {
+      p.push_missing();
+    } else if (type == PropertyType::Float64) {
+      EXPECT_TRUE(p.push_value(PropertyValue(std::optional<double>(*v))));
+    } else {
+      EXPECT_TRUE(p.push_value(PropertyValue(std::optional<float>(static_cast<float>(*v)))));
+    }
+  }
+  return p;
+}
+
+TEST_F(ObjWriter, TextureLinesFromTexUAndTexV) {
+  Tin tin = triangle();
+  tin.header.properties = {float_property("tex_u", {0.5, std::nullopt, 1}),
+                           float_property("tex_v", {std::nullopt, 0.25, 0.75})};
+  Collection c;
+  c.header.name = "Top";
+  c.parts = {Geometry(tin)};
+  ASSERT_EQ(write(Geometry(c)), "");
+  std::string text = read("Top.obj");
+  EXPECT_NE(text.find("vt 0.5 0\nvt 0.5 0.25\nvt 1 0.75\nf -3/-3 -2/-2 -1/-1\n"), std::string::npos)
+      << text;
+
+  // A Float32 "tex_u" does not count: plain faces, no vt lines.
+  tin.header.properties[0] = float_property("tex_u", {0.5, 0.5, 1}, PropertyType::Float32);
+  c.parts = {Geometry(tin)};
+  ASSERT_EQ(write(Geometry(c), {}, "f32"), "");
+  text = read("f32/Top.obj");
+  EXPECT_EQ(text.find("vt "), std::string::npos);
+  EXPECT_NE(text.find("f -3 -2 -1\n"), std::string::npos);
+}
+
+TEST_F(ObjWriter, NormalsAreStrict) {
+  obj::ObjWriterOptions options;
+  options.write_normals = true;
+  options.keep_z_up = true;
+  options.mirror = false;
+  ASSERT_EQ(write(Geometry(triangle()), options), "");
+  EXPECT_NE(read("Top.obj").find("vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nf 1 2 3\n"), std::string::npos);
+
+  Tin loose = triangle();
+  loose.vertices.push_back({5, 5, 5});
+  EXPECT_EQ(write(Geometry(loose), options, "loose"),
+            "Tried to normalize a zero normal. This might indicate that a geometry contains "
+            "alternating normals");
+}
+
+TEST_F(ObjWriter, RefusedPartLeavesEarlierPartsWritten) {
+  Collection c = top_collection();
+  Tetrahedral solid;
+  c.parts.push_back(Geometry(solid));
+  EXPECT_EQ(write(Geometry(c)),
+            "Tetrahedron based geometries are currently not supported by the obj writer.");
+  const std::string text = read("Top.obj");
+  EXPECT_EQ(text.substr(text.size() - 10), "s group_1\n");
+}
+
+TEST_F(ObjWriter, ColourIsReadFromTheCollectionOnly) {
+  Collection c = top_collection();
+  std::get<Tin>(c.parts[0].value())
+      .header.metadata.emplace_back(PropertyName::color(), Color{1, 1, 0, 0});
+  ASSERT_EQ(write(Geometry(c)), "");
+  EXPECT_EQ(read("Top_1.mtl"), kGreyMtl);
+
+  c.header.metadata.emplace_back(PropertyName::color(), Color{0.5f, 0, 1, 0});
+  c.header.metadata.emplace_back(PropertyName::coc(), Color{1, 0, 0, 1});
+  ASSERT_EQ(write(Geometry(c), {}, "coc"), "");
+  EXPECT_EQ(read("coc/Top_1.mtl"), "newmtl mtl\nKa 0 0 1\nKd 0 0 1\nKs 0.0 0.0 0.0\nd 1\n");
+}
+
+TEST_F(ObjWriter, EmptyCollectionWritesHeaderAndMaterial) {
+  Collection c;
+  c.header.name = "Nothing";
+  ASSERT_EQ(write(Geometry(c)), "");
+  EXPECT_EQ(read("Nothing.obj"), "mtllib Nothing_1.mtl\nusemtl mtl\no Nothing\n");
+  EXPECT_EQ(read("Nothing_1.mtl"), kGreyMtl);
+}
+
+}  // namespace

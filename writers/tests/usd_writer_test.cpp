@@ -1,0 +1,194 @@
+#include "writers/usd_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "geometry/geometry.hpp"
+#include "geometry/property.hpp"
+#include "test_folder.hpp"
+#include "writers/writer_context.hpp"
+
+namespace {
+
+using namespace orvela_geometry;
+using orvela_writers::WriterContext;
+namespace usd = orvela_writers::usd;
+
+class UsdWriter : public writers_test::TestFolder {
+ protected:
+  // Writes `g` through a fresh context and returns the error text, or "" on success.
+  std::string write(const Geometry& g) {
+    WriterContext ctx(dir_);
+    auto written = usd::write_file(g, ctx);
+    auto closed = ctx.close();
+    if (!written) return written.error().display();
+    if (!closed) return closed.error().display();
+    return "";
+  }
+
+  // The text between `key = [` (or `(`) and the end of its line.
+  std::string line_of(const std::string& doc, const std::string& key) {
+    const auto at = doc.find(key);
+    if (at == std::string::npos) return "<missing " + key + ">";
+    const auto start = at + key.size();
+    return doc.substr(start, doc.find('\n', start) - start);
+  }
+};
+
+Tin triangle(std::string name) {
+  Tin tin;
+  tin.header.name = std::move(name);
+  tin.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  tin.triangles = {Triangle{{0, 1, 2}}};
+  return tin;
+}
+
+TEST_F(UsdWriter, FaultDocumentByteForByte) {
+  ASSERT_EQ(write(triangle("Fault")), "");
+  EXPECT_EQ(read("Fault.usda"), R"(#usda 1.0
+(
+    defaultPrim = "mesh"
+    upAxis = "Y"
+)
+
+def Xform "mesh" (
+    assetInfo = {
+        asset identifier = @Fault.usda@
+        string name = "Fault.usda"
+    }
+    kind = "component"
+)
+{
+    def Scope "Geom"
+    {
+        def Mesh "mesh"
+        {
+            float3[] extent = [(0, 0, -1), (1, 0, -0)]
+            int[] faceVertexCounts = [3]
+            int[] faceVertexIndices = [0, 1, 2]
+            rel material:binding = </mesh/Materials/meshMaterial>
+            point3f[] points = [(0, 0, -0), (1, 0, -0), (0, 0, -1)]
+            uniform token subdivisionScheme = "none"
+            uniform bool doubleSided = 1
+        }
+    }
+
+    def Scope "Materials"
+    {
+        def Material "meshMaterial"
+        {
+            token outputs:surface.connect = </mesh/Materials/meshMaterial/PBRShader.outputs:surface>
+
+            def Shader "PBRShader"
+            {
+                uniform token info:id = "UsdPreviewSurface"
+                color3f inputs:diffuseColor = (0.8, 0.8, 0.8)
+                token outputs:surface
+            }
+        }
+    }
+})");
+}
+
+TEST_F(UsdWriter, ColourComesFromMetadataConstrainedFirst) {
+  Tin red = triangle("Red");
+  red.header.metadata.emplace_back(PropertyName::color(), Color{1, 1, 0, 0});
+  ASSERT_EQ(write(red), "");
+  EXPECT_EQ(line_of(read("Red.usda"), "diffuseColor = "), "(1, 0, 0)");
+
+  Tin both = triangle("Both");
+  both.header.metadata.emplace_back(PropertyName::color(), Color{1, 1, 0, 0});
+  both.header.metadata.emplace_back(PropertyName::coc(), Color{1, 0, 0, 128.0f / 255.0f});
+  ASSERT_EQ(write(both), "");
+  EXPECT_EQ(line_of(read("Both.usda"), "diffuseColor = "), "(0, 0, 0.5019608)");
+}
+
+TEST_F(UsdWriter, AxisChangeAndEdgeShapes) {
+  Tin one;
+  one.header.name = "One";
+  one.vertices = {{1.5, 2, 3.25}};
+  ASSERT_EQ(write(one), "");
+  const std::string doc = read("One.usda");
+  EXPECT_EQ(line_of(doc, "points = "), "[(1.5, 3.25, -2)]");
+  EXPECT_EQ(line_of(doc, "faceVertexCounts = "), "[]");
+  EXPECT_EQ(line_of(doc, "faceVertexIndices = "), "[]");
+  EXPECT_EQ(line_of(doc, "extent = "), "[(1.5, 3.25, -2), (1.5, 3.25, -2)]");
+
+  Tin empty;
+  empty.header.name = "Empty";
+  ASSERT_EQ(write(empty), "");
+  EXPECT_EQ(line_of(read("Empty.usda"), "extent = "), "[(0, 0, -0), (0, 0, -0)]");
+  EXPECT_EQ(line_of(read("Empty.usda"), "points = "), "[]");
+}
+
+TEST_F(UsdWriter, TetrahedraBecomeFourFacesEach) {
+  Tetrahedral solid;
+  solid.header.name = "Solid";
+  for (int i = 0; i < 8; ++i) solid.vertices.push_back({double(i), 0, 0});
+  solid.tetrahedra = {Tetrahedron{{0, 1, 2, 3}}, Tetrahedron{{4, 5, 6, 7}}};
+  ASSERT_EQ(write(solid), "");
+  const std::string doc = read("Solid.usda");
+  EXPECT_EQ(line_of(doc, "faceVertexCounts = "), "[3, 3, 3, 3, 3, 3, 3, 3]");
+  EXPECT_EQ(line_of(doc, "faceVertexIndices = "),
+            "[2, 1, 0, 1, 2, 3, 0, 1, 3, 2, 0, 3, 6, 5, 4, 5, 6, 7, 4, 5, 7, 6, 4, 7]");
+}
+
+TEST_F(UsdWriter, CollectionPartsAreWrittenAsOneMesh) {
+  Collection c;
+  c.header.name = "Top";
+  Tin a = triangle("First");
+  a.header.metadata.emplace_back(PropertyName::color(), Color{1, 0, 0, 1});
+  Tin b;
+  b.header.name = "Second";
+  b.vertices = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  b.triangles = {Triangle{{0, 2, 3}}};
+  MultiLine other;  // another kind: dropped as a merge drops it
+  other.vertices = {{9, 9, 9}};
+  c.parts = {Geometry(a), Geometry(other), Geometry(b)};
+  ASSERT_EQ(write(Geometry(c)), "");
+  // The merged mesh is named after its first part and takes its metadata.
+  const std::string doc = read("First.usda");
+  EXPECT_EQ(line_of(doc, "faceVertexIndices = "), "[0, 1, 2, 3, 5, 6]");
+  EXPECT_EQ(line_of(doc, "faceVertexCounts = "), "[3, 3]");
+  EXPECT_EQ(line_of(doc, "points = "),
+            "[(0, 0, -0), (1, 0, -0), (0, 0, -1), (0, 1, -0), (1, 1, -0), (1, 1, -1), (0, 1, -1)]");
+  EXPECT_EQ(line_of(doc, "extent = "), "[(0, 0, -1), (1, 1, -0)]");
+  EXPECT_EQ(line_of(doc, "diffuseColor = "), "(0, 0, 1)");
+}
+
+TEST_F(UsdWriter, MergeErrorsComeFromThePropertyLists) {
+  auto with_property = [](std::string name, PropertyType type) {
+    Tin t = triangle("P");
+    Property p;
+    p.name = std::move(name);
+    p.values = PropertyValues(type);
+    t.header.properties.push_back(std::move(p));
+    return Geometry(std::move(t));
+  };
+  Collection names;
+  names.parts = {with_property("depth", PropertyType::Float64),
+                 with_property("age", PropertyType::Float64)};
+  EXPECT_EQ(write(Geometry(names)), "Geometry parts should have the same properties");
+  Collection types;
+  types.parts = {with_property("depth", PropertyType::Float64),
+                 with_property("depth", PropertyType::Float32)};
+  EXPECT_EQ(write(Geometry(types)), "Mismatch between property type and values");
+  EXPECT_FALSE(exists("P.usda"));
+}
+
+TEST_F(UsdWriter, RefusedKindsWriteNothing) {
+  Collection lines;
+  MultiLine ml;
+  ml.header.name = "L";
+  lines.parts = {Geometry(ml)};
+  EXPECT_EQ(write(Geometry(lines)), "Multiline does not support USD-Writer");
+  PointSet ps;
+  ps.header.name = "P";
+  EXPECT_EQ(write(Geometry(ps)), "Pointset does not support USD-Writer");
+  Collection empty;
+  EXPECT_EQ(write(Geometry(empty)), "The collection is empty.");
+  EXPECT_FALSE(std::filesystem::exists(dir_) && !std::filesystem::is_empty(dir_));
+}
+
+}  // namespace
