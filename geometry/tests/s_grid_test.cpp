@@ -1,0 +1,333 @@
+#include "geometry/s_grid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "geometry/geometry_error.hpp"
+#include "geometry/vertex_matcher.hpp"
+
+namespace {
+
+using namespace orvela_geometry;
+
+constexpr std::uint32_t kAllCorners = NodeFlags::kCornerAll;
+
+void push_word(SGrid& grid, std::uint32_t word) {
+  const std::uint8_t bytes[4] = {
+      static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
+      static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+  ASSERT_TRUE(grid.append_node_flags(bytes));
+}
+
+// A nu x nv x nw grid with node (u, v, w) at (u, v, w), flagged with `flags(index)`.
+template <class Flags>
+SGrid lattice(std::int64_t nu, std::int64_t nv, std::int64_t nw, Flags flags) {
+  SGridLayout layout;
+  layout.bound = {{0, 0, 0}, {nu, nv, nw}};
+  layout.has_node_flags = true;
+  GeometryHeader header;
+  header.name = "grid";
+  header.metadata = {{PropertyName::color(), MetadataValue{Color{}}}};
+  SGrid grid = *SGrid::create(std::move(header), layout);
+  std::size_t index = 0;
+  for (std::int64_t w = 0; w < nw; ++w) {
+    for (std::int64_t v = 0; v < nv; ++v) {
+      for (std::int64_t u = 0; u < nu; ++u, ++index) {
+        grid.push_point(
+            Point{static_cast<double>(u), static_cast<double>(v), static_cast<double>(w)});
+        push_word(grid, flags(index));
+      }
+    }
+  }
+  return grid;
+}
+
+SGrid lattice_all(std::int64_t nu, std::int64_t nv, std::int64_t nw, std::uint32_t word) {
+  return lattice(nu, nv, nw, [word](std::size_t) { return word; });
+}
+
+// Distinct triangles as sets of corner positions, to compare shapes independent of indices.
+using Corners = std::tuple<Point, Point, Point>;
+
+std::vector<Corners> corners_of(const Tin& tin) {
+  std::vector<Corners> out;
+  for (const Triangle& t : tin.triangles) {
+    out.emplace_back(tin.vertices[t.vertices[0]], tin.vertices[t.vertices[1]],
+                     tin.vertices[t.vertices[2]]);
+  }
+  return out;
+}
+
+TEST(SGridMesh, WithoutNodeFlagsIsEmpty) {
+  SGridLayout layout;
+  layout.bound = {{0, 0, 0}, {2, 2, 2}};
+  SGrid grid = *SGrid::create({}, layout);
+  for (int i = 0; i < 8; ++i) grid.push_point({});
+  auto tin = convert_to_mesh(grid, false);
+  ASSERT_TRUE(tin);
+  EXPECT_TRUE(tin->vertices.empty());
+  EXPECT_TRUE(tin->triangles.empty());
+}
+
+TEST(SGridMesh, OneCellWithAllCornerBitsShowsSixFaces) {
+  auto tin = convert_to_mesh(lattice_all(2, 2, 2, kAllCorners), false);
+  ASSERT_TRUE(tin);
+  EXPECT_EQ(tin->vertices.size(), 24u);
+  EXPECT_EQ(tin->triangles.size(), 12u);
+  std::set<std::tuple<double, double, double>> distinct;
+  for (const Point& p : tin->vertices) distinct.emplace(p.x, p.y, p.z);
+  EXPECT_EQ(distinct.size(), 8u);
+  EXPECT_EQ(tin->header.name, "grid");
+  EXPECT_EQ(tin->header.metadata.size(), 1u);
+  // Face 0 (lower u, corners 0 2 6 4): triangles (P0, P2, P1) and (P0, P3, P2).
+  const Point p0{0, 0, 0}, p1{0, 1, 0}, p2{0, 1, 1}, p3{0, 0, 1};
+  const auto corners = corners_of(*tin);
+  EXPECT_EQ(corners[0], Corners(p0, p2, p1));
+  EXPECT_EQ(corners[1], Corners(p0, p3, p2));
+  // Matchers agree.
+  EXPECT_EQ(
+      tin->triangles,
+      convert_to_mesh_with<StdVertexMatcher>(lattice_all(2, 2, 2, kAllCorners), false)->triangles);
+}
+
+TEST(SGridMesh, CornerBitsPerAxis) {
+  struct Case {
+    std::uint32_t word;
+    std::size_t triangles;
+  };
+
+  const Case cases[] = {
+      {NodeFlags::kCornerU, 4},
+      {NodeFlags::kCornerV | NodeFlags::kCornerW, 8},
+      {NodeFlags::kCornerU | NodeFlags::kCornerV | NodeFlags::kCornerW, 12},
+      {NodeFlags::kDead | kAllCorners, 0},
+      {0xffffffffu &
+           ~(NodeFlags::kDead | kAllCorners | NodeFlags::kCornerU | NodeFlags::kCornerV |
+             NodeFlags::kCornerW | NodeFlags::kFaceU | NodeFlags::kFaceV | NodeFlags::kFaceW),
+       0},
+  };
+  for (const auto& c : cases) {
+    auto tin = convert_to_mesh(lattice_all(2, 2, 2, c.word), false);
+    ASSERT_TRUE(tin);
+    EXPECT_EQ(tin->triangles.size(), c.triangles) << std::hex << c.word;
+  }
+}
+
+TEST(SGridMesh, FaceBitShowsTheFacesOfItsFirstCorner) {
+  // 3 x 2 x 2 nodes, two cells along u. Node 1 is the first corner of cell 1 and corner 1 of
+  // cell 0: its face bit shows face 0 of cell 1 and face 1 of cell 0, one and the same quad.
+  auto tin = convert_to_mesh(
+      lattice(3, 2, 2, [](std::size_t i) { return i == 1 ? NodeFlags::kFaceU : 0u; }), false);
+  ASSERT_TRUE(tin);
+  ASSERT_EQ(tin->triangles.size(), 4u);
+  // Different face kinds never share vertices.
+  EXPECT_EQ(tin->vertices.size(), 8u);
+  for (const Point& p : tin->vertices) EXPECT_EQ(p.x, 1);
+  const auto corners = corners_of(*tin);
+  // Cell 0, face 1 (corners 1 5 7 3) first, then cell 1, face 0 (corners 0 2 6 4).
+  EXPECT_EQ(corners[0], Corners(Point{1, 0, 0}, Point{1, 1, 1}, Point{1, 0, 1}));
+  EXPECT_EQ(corners[2], Corners(Point{1, 0, 0}, Point{1, 1, 1}, Point{1, 1, 0}));
+}
+
+TEST(SGridMesh, DeadBitRemovesTheCell) {
+  // Two cells along u; the second is dead whatever its other bits.
+  const std::uint32_t dead = NodeFlags::kDead | kAllCorners | NodeFlags::kFaceU;
+  auto tin = convert_to_mesh(
+      lattice(3, 2, 2, [&](std::size_t i) { return i == 1 ? dead : kAllCorners; }), false);
+  ASSERT_TRUE(tin);
+  EXPECT_EQ(tin->triangles.size(), 12u);
+  for (const Point& p : tin->vertices) EXPECT_LE(p.x, 1);
+}
+
+TEST(SGridMesh, SharedVerticesWithinAFaceKind) {
+  // Two cells along u, all corners on: the lower-v faces of both cells share two vertices.
+  auto tin = convert_to_mesh(lattice_all(3, 2, 2, kAllCorners), false);
+  ASSERT_TRUE(tin);
+  EXPECT_EQ(tin->triangles.size(), 24u);
+  // Faces 0, 1: 4 vertices per cell each (8 + 8); faces 2-5: 6 each (two shared).
+  EXPECT_EQ(tin->vertices.size(), 8u + 8u + 4 * 6u);
+}
+
+TEST(SGridMesh, CoincidentCornersDropTriangles) {
+  struct Case {
+    const char* what;
+    std::size_t node;  // moved onto node 0's position
+    std::size_t triangles;
+  };
+
+  // Face 4 (lower w) of a 2 x 2 x 2 cell uses corners 0 1 3 2 as P0..P3.
+  const Case cases[] = {
+      {"P1 on P0 drops A", 1, 1},
+      {"P2 on P0 drops the face", 3, 0},
+  };
+  for (const auto& c : cases) {
+    SGrid grid = lattice_all(2, 2, 2, NodeFlags::kCornerW);  // faces 4 and 5 only
+    grid.points[c.node] = grid.points[0];
+    auto tin = convert_to_mesh(grid, false);
+    ASSERT_TRUE(tin);
+    EXPECT_EQ(tin->triangles.size(), c.triangles + 2) << c.what;
+  }
+  // P1 on P2: only triangle B, (P0, P3, P2), and P1 gets no vertex.
+  SGrid grid = lattice_all(2, 2, 2, NodeFlags::kCornerW);
+  grid.points[1] = grid.points[3];
+  auto tin = convert_to_mesh(grid, false);
+  ASSERT_TRUE(tin);
+  ASSERT_EQ(tin->triangles.size(), 3u);
+  EXPECT_EQ(corners_of(*tin)[0], Corners(Point{0, 0, 0}, Point{0, 1, 0}, Point{1, 1, 0}));
+  EXPECT_EQ(tin->vertices.size(), 3u + 4u);
+}
+
+TEST(SGridMesh, SplitNodeChangesOnlyItsCorner) {
+  // 3 x 3 x 2 nodes: node 4 = (1, 1, 0) is corner 3 of cell 0 only. All w-corner bits: the
+  // lower-w faces (kind 4) of the four cells.
+  SGrid grid = lattice_all(3, 3, 2, NodeFlags::kCornerW);
+  const Point moved{1, 1, -5};
+  SplitNode split;
+  split.corners[3] = true;
+  split.node_index = 4;
+  split.point = moved;
+  grid.add_split_node(split);
+  SplitNode unused;  // a record without corner 3 is skipped by the lookup
+  unused.node_index = 4;
+  unused.point = {9, 9, 9};
+  grid.add_split_node(unused);
+
+  auto tin = convert_to_mesh(grid, false);
+  ASSERT_TRUE(tin);
+  std::size_t moved_uses = 0, plain_uses = 0;
+  for (const auto& [a, b, c] : corners_of(*tin)) {
+    for (const Point& p : {a, b, c}) {
+      moved_uses += p == moved;
+      plain_uses += p == Point{1, 1, 0};
+      EXPECT_NE(p, (Point{9, 9, 9}));
+    }
+  }
+  // Cell 0's lower-w face uses corner 3 (P2) in both triangles; the other cells use the node's
+  // own point as P3 (cell 1), P1 (cell 2) and P0 (cell 3): 1 + 1 + 2 uses.
+  EXPECT_EQ(moved_uses, 2u);
+  EXPECT_EQ(plain_uses, 4u);
+}
+
+TEST(SGridMesh, SplitNodeLookup) {
+  SplitNodes nodes;
+  for (std::size_t i = 0; i < 6; ++i) {
+    SplitNode n;
+    n.node_index = 7;
+    n.corners[i % 8] = true;
+    n.corners[5] = i >= 4;
+    n.point = {static_cast<double>(i), 0, 0};
+    nodes.add(n);
+  }
+  ASSERT_NE(nodes.find(7, 5), nullptr);
+  EXPECT_EQ(nodes.find(7, 5)->point.x, 4);  // first in insertion order with corner 5
+  EXPECT_EQ(nodes.find(7, 0)->point.x, 0);
+  EXPECT_EQ(nodes.find(7, 6), nullptr);
+  EXPECT_EQ(nodes.find(8, 0), nullptr);
+  EXPECT_EQ(nodes.size(), 6u);
+}
+
+TEST(SGridMesh, GridsWithoutCellsAreEmpty) {
+  for (auto [nu, nv, nw] : {std::tuple{1, 2, 2}, std::tuple{2, 1, 2}, std::tuple{2, 2, 1}}) {
+    auto tin = convert_to_mesh(lattice_all(nu, nv, nw, kAllCorners), false);
+    ASSERT_TRUE(tin);
+    EXPECT_TRUE(tin->triangles.empty());
+  }
+}
+
+TEST(SGridMesh, ShortPointOrFlagListsFail) {
+  SGrid few_points = lattice_all(2, 2, 2, kAllCorners);
+  few_points.points.pop_back();
+  auto a = convert_to_mesh(few_points, false);
+  ASSERT_FALSE(a);
+  EXPECT_TRUE(a.error().is(GeometryError::Kind::InvalidSGrid));
+  EXPECT_EQ(a.error().display(), "Invalid SGrid: the grid holds 7 points but has 8 nodes");
+
+  SGrid few_flags = lattice_all(2, 2, 2, kAllCorners);
+  few_flags.node_flags->flag_data.resize(7 * 4 + 3);
+  auto b = convert_to_mesh(few_flags, false);
+  ASSERT_FALSE(b);
+  EXPECT_EQ(b.error().display(), "Invalid SGrid: the grid holds 7 node flags but has 8 nodes");
+
+  SGrid huge = lattice_all(2, 2, 2, kAllCorners);
+  huge.bound.upper = {1 << 30, 1 << 30, 1 << 30};
+  EXPECT_FALSE(convert_to_mesh(huge, false));
+}
+
+TEST(SGridMesh, CarriedPropertiesFollowTheNewVertices) {
+  SGrid grid = lattice_all(2, 2, 2, NodeFlags::kCornerW);
+  for (PropertyAlignment alignment : {PropertyAlignment::Points, PropertyAlignment::Cells}) {
+    Property id{alignment, PropertyValues(PropertyType::Int64), "id"};
+    for (std::int64_t i = 0; i < 8; ++i) {
+      ASSERT_TRUE(id.push_value(PropertyValue{std::optional<std::int64_t>{i * 10}}));
+    }
+    grid.header.properties = {id};
+    auto tin = convert_to_mesh(grid, true);
+    ASSERT_TRUE(tin);
+    ASSERT_EQ(tin->header.properties.size(), 1u);
+    const Property& out = tin->header.properties[0];
+    ASSERT_EQ(out.values.size(), tin->vertices.size());
+    for (std::size_t i = 0; i < tin->vertices.size(); ++i) {
+      const Point& p = tin->vertices[i];
+      const std::int64_t node = static_cast<std::int64_t>(p.x + 2 * p.y + 4 * p.z);
+      const std::int64_t expected = alignment == PropertyAlignment::Points ? node * 10 : 0;
+      EXPECT_EQ(out.value_at(i), PropertyValue{std::optional<std::int64_t>{expected}});
+    }
+    EXPECT_TRUE(convert_to_mesh(grid, false)->header.properties.empty());
+  }
+  grid.header.properties[0].values = PropertyValues(PropertyType::Int64);
+  auto short_property = convert_to_mesh(grid, true);
+  ASSERT_FALSE(short_property);
+  EXPECT_TRUE(short_property.error().is(GeometryError::Kind::InvalidSGrid));
+}
+
+TEST(SGridFilling, FlagsFacesAndIndices) {
+  SGrid grid = lattice_all(2, 2, 2, 0);
+  const std::uint8_t three[3] = {1, 2, 3};
+  auto bad = grid.append_node_flags(three);
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().is(GeometryError::Kind::InvalidRegionFlags));
+  const std::uint8_t four[4] = {0, 0, 0, 1};
+  EXPECT_EQ(*grid.append_node_flags(four), 8u);
+  EXPECT_EQ(grid.node_flags->decode().back(), 1u);
+  EXPECT_FALSE(grid.append_region_flags(four));  // no region flags on this grid
+
+  const std::size_t plain = grid.find_or_create_face_set("fault", 2, false);
+  const std::size_t sided = grid.find_or_create_face_set("fault", 2, true);
+  EXPECT_NE(plain, sided);
+  EXPECT_EQ(grid.find_or_create_face_set("fault", 99, false), plain);
+  grid.add_cell_face(plain, 12, FaceOrientation::UPlus);
+  grid.add_cell_face(plain, 13, FaceOrientation::WMinus);
+  EXPECT_EQ(debug_string(grid.split_faces.face_sets[plain].at(1)),
+            "CellFace { face_orientation: WMinus, cell_index: 13 }");
+
+  const GridBound bound{{0, 0, 0}, {4, 5, 6}};
+  EXPECT_EQ(gridpoint_to_index(bound, {1, 2, 3}), 1u + 4 * (2 + 5 * 3));
+  EXPECT_EQ(gridpoint_to_index(bound, {4, 0, 0}), std::nullopt);
+  EXPECT_EQ(gridpoint_to_index(bound, {0, -1, 0}), std::nullopt);
+  EXPECT_EQ(gridpoint_to_index(GridBound{{-2, 0, 0}, {2, 1, 1}}, {-2, 0, 0}), 0u);
+  EXPECT_EQ(debug_string(bound),
+            "GridBound { lower: Point { x: 0, y: 0, z: 0 }, upper: Point { x: 4, y: 5, z: 6 } }");
+}
+
+TEST(VertexMatcher, MatchesByValueAndGrows) {
+  std::vector<Point> flat_vertices, std_vertices;
+  FlatVertexMatcher flat(flat_vertices, 1);
+  StdVertexMatcher reference(std_vertices, 1);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 5000; ++i) {
+      const Point p{static_cast<double>(i % 97), i * 0.5, i % 2 == 0 ? 0.0 : -0.0};
+      EXPECT_EQ(flat.index_of(static_cast<unsigned>(i % 6), p),
+                reference.index_of(static_cast<unsigned>(i % 6), p));
+    }
+  }
+  EXPECT_EQ(flat_vertices, std_vertices);
+  // 0 and -0 are one point; NaN never matches.
+  EXPECT_EQ(flat.index_of(0, {0, 0, 0}), flat.index_of(0, {-0.0, 0, 0}));
+  EXPECT_NE(flat.index_of(0, {nan, 0, 0}), flat.index_of(0, {nan, 0, 0}));
+}
+
+}  // namespace
