@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geometry/property.hpp"
+#include "helper/result.hpp"
+#include "parsers/gocad/record.hpp"
+
+namespace orvela_parsers::gocad {
+
+// The property declarations of a mesh object (PROPERTIES, ESIZES, NO_DATA_VALUES,
+// PROP_STORAGE_TYPES), collected from header lines.
+struct MeshPropertyHeader {
+  std::vector<std::string> names;
+  std::vector<std::uint8_t> esizes;
+  std::vector<double> no_data_values;
+  std::vector<bool> integer_storage;
+
+  // Takes one header record; fails with "non-utf8 property-name found", "non-utf8
+  // property-esizes found", "value after ESIZE is no unsigned integer" or "Failed to parse
+  // nodata value".
+  orvela_helper::Result<void> add(const GocadRecord& record);
+
+  // True once PROPERTIES, ESIZES and NO_DATA_VALUES have each given a value.
+  bool complete() const { return !names.empty() && !esizes.empty() && !no_data_values.empty(); }
+
+  // Checks the counts (filling `integer_storage` with cleared flags when it is empty) and
+  // returns one empty point-aligned column per property: Int64 for integer storage, Float64
+  // otherwise. Fails with "PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!".
+  orvela_helper::Result<std::vector<orvela_geometry::Property>> finish();
+};
+
+}  // namespace orvela_parsers::gocad

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "helper/result.hpp"
+#include "parsers/file_geometries.hpp"
+#include "parsers/gocad/geom_info.hpp"
+#include "parsers/gocad/parse_buffer.hpp"
+
+namespace orvela_parsers::gocad {
+
+// Settings of a full parse.
+struct GocadParseOptions {
+  // The z axis the feature class needs (kSpatialZ, kTemporalZ or kAnyZ).
+  ZMode z_mode = kAnyZ;
+};
+
+// Reads one object of the GOCAD file `dir / file_name`: the one in `range` (as
+// read_object_headers reports it) or, without a range, the file's first object. A TSurf,
+// TSolid, PLine or VSet yields a collection of Tin, Tetrahedral, MultiLine or PointSet parts
+// (one per part marker; records before any marker go to an implicit first part) with one
+// column per declared property. Fails with the first grammar, header or body error
+// (ParserError::InvalidSyntax / IncompleteFile / InvalidFile, I/O errors, or the messages of
+// the header keys and body records); grid objects fail with "... not supported yet".
+orvela_helper::Result<FileGeometries> parse_gocad(const std::filesystem::path& dir,
+                                                  std::string_view file_name,
+                                                  const GocadParseOptions& options,
+                                                  std::optional<ByteRange> range = std::nullopt);
+
+// The same over a file's bytes held in memory (side files of grid objects are looked up in
+// `dir`).
+orvela_helper::Result<FileGeometries> parse_gocad(std::string_view text,
+                                                  const GocadParseOptions& options,
+                                                  std::optional<ByteRange> range = std::nullopt,
+                                                  const std::filesystem::path& dir = {});
+
+}  // namespace orvela_parsers::gocad

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/color.hpp"
+#include "geometry/metadata.hpp"
+#include "geometry/property.hpp"
+#include "parsers/gocad/gocad_type.hpp"
+#include "parsers/gocad/region_colors.hpp"
+
+namespace orvela_parsers {
+
+// The summary of one object of an input file, as a header scan lists it.
+struct ObjectHeader {
+  // The object's name (empty when its header has none).
+  std::string name;
+  // The display colour of its header, if any.
+  std::optional<orvela_geometry::Color> colour;
+  // The other HEADER keys as (free name, text) pairs, in block order.
+  orvela_geometry::Metadata metadata;
+  // Its property declarations: empty columns with name, alignment and type.
+  std::vector<orvela_geometry::Property> properties;
+  // Its region colour table (GOCAD objects with a HEADER block).
+  std::optional<gocad::RegionColourTable> region_colours;
+  // (label, path) pairs of texture files (OBJ only).
+  std::vector<std::pair<std::string, std::string>> texture_files;
+  // The object's bytes in its file: [start_offset, end_offset).
+  std::uint64_t start_offset = 0;
+  std::uint64_t end_offset = 0;
+  gocad::GocadType gocad_type = gocad::GocadType::TSurf;
+  gocad::RequestedKind requested_kind = gocad::kTSurfKind;
+};
+
+using ObjectHeaderList = std::vector<ObjectHeader>;
+
+}  // namespace orvela_parsers

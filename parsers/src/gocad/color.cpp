@@ -1,0 +1,119 @@
+#include "parsers/gocad/color.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "scanner.hpp"
+#include "x11_colors.hpp"
+
+namespace orvela_parsers::gocad {
+
+namespace {
+
+using orvela_geometry::Color;
+
+// Numbers separated by blanks; the line feed appended by the caller ends the last one.
+Step numbers(scan::Scanner& s, float* out, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) VANTOR_SCAN(scan::blanks1(s));
+    double value = 0;
+    VANTOR_SCAN(scan::number(s, value));
+    out[i] = static_cast<float>(value);
+  }
+  return Step::Ok;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+Step hex(scan::Scanner& s, Color& out) {
+  if (*s.p != '#') return s.fail(FailKind::Char, s.p);
+  ++s.p;
+  float* components[] = {&out.r, &out.g, &out.b};
+  for (float* component : components) {
+    if (s.end - s.p < 2) return s.fail(FailKind::MapRes, s.p);
+    const int hi = hex_digit(s.p[0]);
+    const int lo = hex_digit(s.p[1]);
+    if (hi < 0 || lo < 0) return s.fail(FailKind::MapRes, s.p);
+    *component = static_cast<float>(hi * 16 + lo) / 255.0f;
+    s.p += 2;
+  }
+  out.a = 1.0f;
+  return Step::Ok;
+}
+
+}  // namespace
+
+std::optional<Color> named_color(std::string_view name) {
+  std::string key;
+  key.reserve(name.size());
+  for (char c : name) {
+    if (c == ' ' || c == '\t' || c == '_') continue;
+    key.push_back(scan::lower(c));
+  }
+  const X11Color* first = kX11Colors;
+  const X11Color* last = kX11Colors + kX11ColorCount;
+  const X11Color* it = std::lower_bound(
+      first, last, key, [](const X11Color& c, const std::string& k) { return c.name < k; });
+  if (it == last || it->name != key) return std::nullopt;
+  return Color{1.0f, static_cast<float>(it->r) / 255.0f, static_cast<float>(it->g) / 255.0f,
+               static_cast<float>(it->b) / 255.0f};
+}
+
+orvela_helper::Result<Color> parse_color(std::string_view text) {
+  // A line feed after the text lets the streaming rules see where it ends.
+  std::string line(text);
+  line.push_back('\n');
+  const char* b = line.data();
+  const char* e = b + line.size();
+  float c[4] = {0, 0, 0, 1};
+  {
+    scan::Scanner s{b, e};
+    if (numbers(s, c, 4) == Step::Ok) return Color{c[3], c[0], c[1], c[2]};
+  }
+  {
+    scan::Scanner s{b, e};
+    if (numbers(s, c, 3) == Step::Ok) return Color{1.0f, c[0], c[1], c[2]};
+  }
+  scan::Scanner s{b, e};
+  Color color;
+  if (hex(s, color) == Step::Ok) return color;
+  if (auto named = named_color(text)) return *named;
+  return orvela_helper::ErrorReport::message("parse_color failed with " +
+                                             std::string(fail_kind_name(s.failure.kind)) + " on '" +
+                                             std::string(text) + "'");
+}
+
+orvela_helper::Result<std::optional<Color>> header_colour(const std::vector<GocadRecord>& records,
+                                                          GocadType type) {
+  for (const GocadRecord& record : records) {
+    if (record.kind != RecordKind::PropertyMap || record.text != "HEADER") continue;
+    const std::string* value = record.find("color");
+    if (value == nullptr) {
+      switch (type) {
+        case GocadType::PLine:
+          value = record.find("*line*color");
+          break;
+        case GocadType::VSet:
+          value = record.find("*atoms*color");
+          break;
+        case GocadType::Voxet:
+        case GocadType::SGrid:
+          break;
+        default:
+          value = record.find("*solid*color");
+          break;
+      }
+    }
+    if (value == nullptr) return std::optional<Color>();
+    VANTOR_TRY(Color color, parse_color(*value));
+    return std::optional<Color>(color);
+  }
+  return std::optional<Color>();
+}
+
+}  // namespace orvela_parsers::gocad

@@ -1,0 +1,181 @@
+#include "parsers/gocad/grid_helper.hpp"
+
+#include <cstring>
+#include <fstream>
+#include <string_view>
+
+#include "helper/floats.hpp"
+#include "helper/log.hpp"
+#include "parsers/utf8.hpp"
+#include "scanner.hpp"
+
+namespace orvela_parsers::gocad {
+
+namespace {
+
+using orvela_geometry::PropertyType;
+using orvela_helper::ErrorReport;
+
+constexpr const char* kTarget = "orvela_parsers::gocad::grid_helper";
+
+bool equals_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (scan::lower(a[i]) != scan::lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool GridPropertyHeader::is_categorical_short() const {
+  return signed_ == 1 && esize == 2 && storage_type && equals_nocase(*storage_type, "short") &&
+         interpolation_method && equals_nocase(*interpolation_method, "block");
+}
+
+bool GridPropertyHeader::is_valid() const {
+  if (!name || !file) return false;
+  if (is_categorical_short()) return true;
+  return esize == 4 && etype && equals_nocase(*etype, "ieee") &&
+         (!format || equals_nocase(*format, "raw"));
+}
+
+orvela_helper::Result<void> collect_grid_property(const GocadRecord& record,
+                                                  std::vector<GridPropertyHeader>& list) {
+  if (record.kind == RecordKind::PropertyMap) return {};
+  if (record.kind != RecordKind::PropertyEntry) {
+    std::string message = "Voxet did not expect ";
+    message.append(record_label(record.kind));
+    VANTOR_WARN(kTarget, message);
+    return ErrorReport::message(message);
+  }
+  const std::string& key = record.text;
+  const std::vector<std::string>& v = record.values;
+  if (key == "PROPERTY") {
+    if (v.size() < 2) return {};
+    if (!is_utf8(v[1])) return ErrorReport::message("Could not convert property name to utf8");
+    GridPropertyHeader header;
+    header.name = v[1];
+    VANTOR_TRACE(kTarget, "found name: " << v[1]);
+    list.push_back(std::move(header));
+    return {};
+  }
+  if (list.empty()) return {};
+  GridPropertyHeader& last = list.back();
+  if (key == "INTERPOLATION_METHOD") {
+    if (!v.empty()) last.interpolation_method = v[0];
+    return {};
+  }
+  if (v.size() < 2) return {};
+  const std::string& value = v[1];
+  if (key == "PROP_FILE") {
+    last.file = value;
+  } else if (key == "PROP_ETYPE" || key == "PROP_TYPE") {
+    last.etype = value;
+  } else if (key == "PROP_FORMAT") {
+    last.format = value;
+  } else if (key == "PROP_STORAGE_TYPE") {
+    last.storage_type = value;
+  } else if (key == "PROP_ESIZE" || key == "PROP_SIGNED") {
+    std::int64_t number = 0;
+    std::optional<std::int64_t> parsed;
+    if (scan::to_i64(value, number)) parsed = number;
+    (key == "PROP_ESIZE" ? last.esize : last.signed_) = parsed;
+  } else if (key == "PROP_NO_DATA_VALUE") {
+    double number = 0;
+    if (!scan::to_f64(value, number)) return ErrorReport::message("Failed to parse nodata value");
+    last.no_data_value = number;
+  } else if (key == "PROP_ALIGNMENT") {
+    if (auto error = utf8_error(value)) return ErrorReport::message(*error);
+    if (value == "CELLS") {
+      last.cell_aligned = true;
+    } else if (value == "POINTS") {
+      last.cell_aligned = false;
+    } else {
+      return ErrorReport::message("Unexpected value for PROP_ALIGNMENT: " + value);
+    }
+  }
+  return {};
+}
+
+orvela_helper::Result<std::vector<GridPropertyHeader>> grid_property_headers(
+    const std::vector<GocadRecord>& records, bool require_one) {
+  std::vector<GridPropertyHeader> list;
+  for (const GocadRecord& record : records) VANTOR_TRY_VOID(collect_grid_property(record, list));
+  if (require_one && list.empty()) return ErrorReport::message("No Property-Headers found");
+  return list;
+}
+
+std::vector<orvela_geometry::Property> grid_property_declarations(
+    const std::vector<GridPropertyHeader>& list, orvela_geometry::PropertyAlignment wanted) {
+  const bool want_cells = wanted == orvela_geometry::PropertyAlignment::Cells;
+  std::vector<orvela_geometry::Property> declarations;
+  for (const GridPropertyHeader& header : list) {
+    if (!header.is_valid()) continue;
+    if (header.cell_aligned && *header.cell_aligned != want_cells) continue;
+    orvela_geometry::Property property;
+    property.alignment = wanted;
+    property.values = orvela_geometry::PropertyValues(
+        header.is_categorical_short() ? PropertyType::Int64 : PropertyType::Float32);
+    property.name = *header.name;
+    declarations.push_back(std::move(property));
+  }
+  return declarations;
+}
+
+orvela_helper::Result<orvela_geometry::Property> read_property_file(
+    const std::filesystem::path& dir, const GridPropertyHeader& header,
+    std::optional<std::size_t> count, orvela_geometry::PropertyAlignment alignment) {
+  const std::filesystem::path path = dir / header.file.value_or(std::string());
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ErrorReport::message("Failed to open file: " + path.string());
+  const bool shorts = header.is_categorical_short();
+  const std::size_t size = shorts ? 2 : 4;
+  orvela_geometry::Property property;
+  property.alignment = alignment;
+  property.name = header.name.value_or(std::string());
+  property.values =
+      orvela_geometry::PropertyValues(shorts ? PropertyType::Int64 : PropertyType::Float32);
+  auto* ints = std::get_if<orvela_geometry::Int64Column>(&property.values.column());
+  auto* floats = std::get_if<orvela_geometry::Float32Column>(&property.values.column());
+  std::vector<char> block(1 << 16);
+  std::size_t values_read = 0;
+  std::size_t carry = 0;
+  while (!count || values_read < *count) {
+    in.read(block.data() + carry, static_cast<std::streamsize>(block.size() - carry));
+    const std::size_t got = carry + static_cast<std::size_t>(in.gcount());
+    if (in.bad()) return ErrorReport::message("Failed to read property");
+    std::size_t i = 0;
+    for (; i + size <= got && (!count || values_read < *count); i += size, ++values_read) {
+      const auto* b = reinterpret_cast<const unsigned char*>(block.data() + i);
+      double value = 0;
+      if (shorts) {
+        value = static_cast<std::int16_t>(static_cast<std::uint16_t>((b[0] << 8) | b[1]));
+      } else {
+        const std::uint32_t bits = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                                   (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
+        float f = 0;
+        std::memcpy(&f, &bits, sizeof f);
+        value = f;
+      }
+      const bool missing =
+          header.no_data_value && orvela_helper::floats::approx_eq(value, *header.no_data_value);
+      if (shorts) {
+        ints->push(missing ? std::nullopt : std::optional<std::int64_t>(std::int64_t(value)));
+      } else {
+        floats->push(missing ? std::nullopt : std::optional<float>(static_cast<float>(value)));
+      }
+    }
+    carry = got - i;
+    if (carry > 0) std::memmove(block.data(), block.data() + i, carry);
+    if (in.eof()) {
+      if (carry > 0 && (!count || values_read < *count)) {
+        return ErrorReport::message("Failed to read property");
+      }
+      break;
+    }
+  }
+  return property;
+}
+
+}  // namespace orvela_parsers::gocad

@@ -1,0 +1,78 @@
+#include "parsers/gocad/mesh_property_header.hpp"
+
+#include <charconv>
+
+#include "parsers/utf8.hpp"
+#include "scanner.hpp"
+
+namespace orvela_parsers::gocad {
+
+namespace {
+
+using orvela_helper::ErrorReport;
+
+bool to_u8(std::string_view text, std::uint8_t& out) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (b != e && *b == '+') ++b;
+  auto [ptr, ec] = std::from_chars(b, e, out);
+  return ec == std::errc() && ptr == e && b != e;
+}
+
+}  // namespace
+
+orvela_helper::Result<void> MeshPropertyHeader::add(const GocadRecord& record) {
+  if (record.kind != RecordKind::PropertyEntry) return {};
+  const std::string& key = record.text;
+  if (key == "PROPERTIES") {
+    for (const std::string& value : record.values) {
+      if (!is_utf8(value)) return ErrorReport::message("non-utf8 property-name found");
+      names.push_back(value);
+    }
+  } else if (key == "ESIZES") {
+    for (const std::string& value : record.values) {
+      if (!is_utf8(value)) return ErrorReport::message("non-utf8 property-esizes found");
+      std::uint8_t size = 0;
+      if (!to_u8(value, size))
+        return ErrorReport::message("value after ESIZE is no unsigned integer");
+      esizes.push_back(size);
+    }
+  } else if (key == "NO_DATA_VALUES") {
+    for (const std::string& value : record.values) {
+      double number = 0;
+      if (!scan::to_f64(value, number)) return ErrorReport::message("Failed to parse nodata value");
+      no_data_values.push_back(number);
+    }
+  } else if (key == "PROP_STORAGE_TYPES") {
+    integer_storage.clear();
+    for (const std::string& value : record.values) {
+      integer_storage.push_back(value == "Short" || value == "Long");
+    }
+  }
+  return {};
+}
+
+orvela_helper::Result<std::vector<orvela_geometry::Property>> MeshPropertyHeader::finish() {
+  const std::size_t n = names.size();
+  if (esizes.size() != n || no_data_values.size() != n) {
+    return ErrorReport::message("PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!");
+  }
+  if (integer_storage.empty()) integer_storage.assign(n, false);
+  if (integer_storage.size() != n) {
+    return ErrorReport::message("PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!");
+  }
+  std::vector<orvela_geometry::Property> declarations;
+  declarations.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    orvela_geometry::Property property;
+    property.alignment = orvela_geometry::PropertyAlignment::Points;
+    property.values = orvela_geometry::PropertyValues(integer_storage[i]
+                                                          ? orvela_geometry::PropertyType::Int64
+                                                          : orvela_geometry::PropertyType::Float64);
+    property.name = names[i];
+    declarations.push_back(std::move(property));
+  }
+  return declarations;
+}
+
+}  // namespace orvela_parsers::gocad

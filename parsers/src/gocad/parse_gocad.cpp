@@ -1,0 +1,442 @@
+#include "parsers/gocad/parse_gocad.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/collection.hpp"
+#include "grid_objects.hpp"
+#include "helper/floats.hpp"
+#include "helper/log.hpp"
+#include "parsers/gocad/mesh_property_header.hpp"
+#include "parsers/open_file.hpp"
+#include "record_loop.hpp"
+#include "scanner.hpp"
+
+namespace orvela_parsers::gocad {
+
+namespace {
+
+using orvela_geometry::Collection;
+using orvela_geometry::Float64Column;
+using orvela_geometry::Int64Column;
+using orvela_geometry::Point;
+using orvela_helper::ErrorReport;
+using orvela_helper::Result;
+
+constexpr const char* kMeshTarget = "orvela_parsers::gocad::mesh";
+
+// Where a vertex id lives: a part of the collection and an index into its vertex list.
+struct VertexRef {
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t part = kNone;
+  std::size_t index = 0;
+};
+
+// Vertex id -> VertexRef. Ids are usually small and dense (1..n or 0..n-1), so those live in
+// a vector; far-off or negative ids go to a hash map. The vector never grows beyond a few
+// times the number of vertices, whatever ids a file uses.
+class VertexIndex {
+ public:
+  void set(std::int64_t id, VertexRef ref) {
+    ++count_;
+    if (id >= 0) {
+      const auto u = static_cast<std::uint64_t>(id);
+      if (u < dense_.size()) {
+        dense_[u] = ref;
+        return;
+      }
+      const std::uint64_t limit = 4 * (count_ + 4096);
+      if (u < limit) {
+        std::uint64_t size = std::max<std::uint64_t>(u + 1, 2 * dense_.size());
+        dense_.resize(static_cast<std::size_t>(std::min(size, limit)));
+        dense_[u] = ref;
+        return;
+      }
+    }
+    sparse_[id] = ref;
+  }
+
+  VertexRef* find(std::int64_t id) {
+    if (id >= 0 && static_cast<std::uint64_t>(id) < dense_.size()) {
+      VertexRef& ref = dense_[static_cast<std::size_t>(id)];
+      if (ref.part != VertexRef::kNone) return &ref;
+    }
+    if (sparse_.empty()) return nullptr;
+    auto it = sparse_.find(id);
+    return it == sparse_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::vector<VertexRef> dense_;
+  std::unordered_map<std::int64_t, VertexRef> sparse_;
+  std::uint64_t count_ = 0;
+};
+
+template <class Part>
+struct PartTraits;
+
+template <>
+struct PartTraits<orvela_geometry::PointSet> {
+  static constexpr GocadType kType = GocadType::VSet;
+  static constexpr std::size_t kArity = 0;
+  static constexpr RecordKind kElement = RecordKind::End;  // none
+};
+
+template <>
+struct PartTraits<orvela_geometry::Tin> {
+  static constexpr GocadType kType = GocadType::TSurf;
+  static constexpr std::size_t kArity = 3;
+  static constexpr RecordKind kElement = RecordKind::Triangle;
+
+  static auto& elements(orvela_geometry::Tin& p) { return p.triangles; }
+};
+
+template <>
+struct PartTraits<orvela_geometry::MultiLine> {
+  static constexpr GocadType kType = GocadType::PLine;
+  static constexpr std::size_t kArity = 2;
+  static constexpr RecordKind kElement = RecordKind::LineSegment;
+
+  static auto& elements(orvela_geometry::MultiLine& p) { return p.segments; }
+};
+
+template <>
+struct PartTraits<orvela_geometry::Tetrahedral> {
+  static constexpr GocadType kType = GocadType::TSolid;
+  static constexpr std::size_t kArity = 4;
+  static constexpr RecordKind kElement = RecordKind::Tetrahedron;
+
+  static auto& elements(orvela_geometry::Tetrahedral& p) { return p.tetrahedra; }
+};
+
+// Fills the collection of one mesh object record by record.
+template <class Part>
+class MeshBuilder {
+  using Traits = PartTraits<Part>;
+
+ public:
+  MeshBuilder(Collection& collection, const MeshPropertyHeader& properties, bool keep_z)
+      : collection_(collection),
+        no_data_(properties.no_data_values),
+        integer_(properties.integer_storage),
+        keep_z_(keep_z) {}
+
+  Result<Flow> handle(const RecordView& r) {
+    switch (r.kind) {
+      case RecordKind::Vertex: {
+        if (part_ == nullptr) VANTOR_TRY_VOID(open_part());
+        const double z = keep_z_ ? r.point[2] : -r.point[2];
+        index_.set(r.id, {part_no_, part_->vertices.size()});
+        part_->vertices.push_back(Point{r.point[0], r.point[1], z});
+        VANTOR_TRY_VOID(add_values(r.text));
+        return Flow::Continue;
+      }
+      case RecordKind::Atom: {
+        if (part_ == nullptr) VANTOR_TRY_VOID(open_part());
+        VANTOR_TRY(const std::size_t source, resolve(r.ref));
+        const Point point = part_->vertices[source];
+        index_.set(r.id, {part_no_, part_->vertices.size()});
+        part_->vertices.push_back(point);
+        // A plain ATOM carries no values of its own: it shares those of its vertex.
+        if (is_blank(r.text)) {
+          copy_values(part_no_, source);
+        } else {
+          VANTOR_TRY_VOID(add_values(r.text));
+        }
+        return Flow::Continue;
+      }
+      case RecordKind::PropertyRecord: {
+        if (part_ == nullptr) VANTOR_TRY_VOID(open_part());
+        VANTOR_TRY_VOID(add_numbers(r.numbers));
+        return Flow::Continue;
+      }
+      case RecordKind::Triangle:
+      case RecordKind::Tetrahedron:
+      case RecordKind::LineSegment:
+        return element(r);
+      case RecordKind::GeometryPart: {
+        VANTOR_TRY_VOID(open_part());
+        return Flow::Continue;
+      }
+      case RecordKind::Unknown: {
+        VANTOR_WARN(kMeshTarget, "Ignored unparsable Line: " << r.text);
+        return Flow::Continue;
+      }
+      default:
+        return Flow::Continue;
+    }
+  }
+
+  Result<void> open_part() {
+    if (collection_.parts.size() >= VertexRef::kNone) {
+      return ErrorReport::message("Too many parts in one object");
+    }
+    part_ = &orvela_geometry::add_part<Part>(collection_, {});
+    part_no_ = static_cast<std::uint32_t>(collection_.parts.size() - 1);
+    floats_.assign(integer_.size(), nullptr);
+    ints_.assign(integer_.size(), nullptr);
+    auto& properties = part_->header.properties;
+    if (properties.size() != integer_.size()) {
+      return ErrorReport::message("Mismatched property types found when parsing Gocad mesh.");
+    }
+    for (std::size_t i = 0; i < integer_.size(); ++i) {
+      auto& column = properties[i].values.column();
+      if (integer_[i]) {
+        ints_[i] = std::get_if<Int64Column>(&column);
+      } else {
+        floats_[i] = std::get_if<Float64Column>(&column);
+      }
+      if (ints_[i] == nullptr && floats_[i] == nullptr) {
+        return ErrorReport::message("Mismatched property types found when parsing Gocad mesh.");
+      }
+    }
+    return {};
+  }
+
+ private:
+  static bool is_blank(std::string_view text) {
+    for (char c : text) {
+      if (c != ' ' && c != '\t') return false;
+    }
+    return true;
+  }
+
+  static std::string_view element_type_name() { return display(Traits::kType); }
+
+  Result<Flow> element(const RecordView& r) {
+    if constexpr (Traits::kArity == 0) {
+      return ErrorReport::message("Invalid record found in VSet file");
+    } else {
+      if (r.kind != Traits::kElement) {
+        return ErrorReport::message("Invalid record found in " + std::string(element_type_name()) +
+                                    " file");
+      }
+      if (part_ == nullptr) VANTOR_TRY_VOID(open_part());
+      typename std::remove_reference_t<decltype(Traits::elements(*part_))>::value_type e{};
+      for (std::size_t k = 0; k < Traits::kArity; ++k) {
+        VANTOR_TRY(e.vertices[k], resolve(r.ids[k]));
+      }
+      Traits::elements(*part_).push_back(e);
+      return Flow::Continue;
+    }
+  }
+
+  // The index of vertex `id` in the current part. Ids are object-wide but indices are per
+  // part: a vertex of an earlier part is copied (point and values) into the current one on
+  // its first use here, and the copy serves every later use.
+  Result<std::size_t> resolve(std::int64_t id) {
+    VertexRef* ref = index_.find(id);
+    if (ref == nullptr)
+      return ErrorReport::message("Vertexindex " + std::to_string(id) + " not found");
+    if (ref->part == part_no_) return ref->index;
+    const Part* source = collection_.parts[ref->part].template get_if<Part>();
+    const std::size_t copy = part_->vertices.size();
+    part_->vertices.push_back(source->vertices[ref->index]);
+    copy_values(ref->part, ref->index);
+    *ref = {part_no_, copy};
+    return copy;
+  }
+
+  // Appends, to every column of the current part, the entry `index` of part `part_no`.
+  void copy_values(std::uint32_t part_no, std::size_t index) {
+    auto& from = collection_.parts[part_no].template get_if<Part>()->header.properties;
+    for (std::size_t i = 0; i < integer_.size(); ++i) {
+      auto& column = from[i].values.column();
+      if (ints_[i] != nullptr) {
+        ints_[i]->push(std::get_if<Int64Column>(&column)->get(index));
+      } else {
+        floats_[i]->push(std::get_if<Float64Column>(&column)->get(index));
+      }
+    }
+  }
+
+  Result<void> push_number(std::size_t i, double v) {
+    const bool missing = orvela_helper::floats::approx_eq(v, no_data_[i]);
+    if (floats_[i] != nullptr) {
+      floats_[i]->push(missing ? std::nullopt : std::optional<double>(v));
+      return {};
+    }
+    if (missing) {
+      ints_[i]->push(std::nullopt);
+      return {};
+    }
+    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) {
+      return ErrorReport::message("Could not parse float value as integer.");
+    }
+    ints_[i]->push(static_cast<std::int64_t>(v));
+    return {};
+  }
+
+  void push_missing(std::size_t i) {
+    if (floats_[i] != nullptr) {
+      floats_[i]->push(std::nullopt);
+    } else {
+      ints_[i]->push(std::nullopt);
+    }
+  }
+
+  Result<void> check_count(std::size_t n) {
+    const std::size_t m = integer_.size();
+    if (n < m)
+      return ErrorReport::message("found VRTX with less properties than PROPERTIES suggests");
+    if (n > m) VANTOR_WARN(kMeshTarget, "found VRTX with more properties than PROPERTIES suggests");
+    return {};
+  }
+
+  // The property text of a vertex or atom: values separated by blanks.
+  Result<void> add_values(std::string_view text) {
+    tokens_.clear();
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (true) {
+      while (p != end && (*p == ' ' || *p == '\t')) ++p;
+      if (p == end) break;
+      const char* start = p;
+      while (p != end && *p != ' ' && *p != '\t') ++p;
+      tokens_.emplace_back(start, static_cast<std::size_t>(p - start));
+    }
+    VANTOR_TRY_VOID(check_count(tokens_.size()));
+    for (std::size_t i = 0; i < integer_.size(); ++i) {
+      double v = 0;
+      if (scan::to_f64(tokens_[i], v)) {
+        VANTOR_TRY_VOID(push_number(i, v));
+      } else {
+        // A text value is no value: the entry stays, missing, so the column keeps one entry
+        // per vertex.
+        push_missing(i);
+      }
+    }
+    return {};
+  }
+
+  Result<void> add_numbers(const std::vector<double>& numbers) {
+    VANTOR_TRY_VOID(check_count(numbers.size()));
+    for (std::size_t i = 0; i < integer_.size(); ++i) VANTOR_TRY_VOID(push_number(i, numbers[i]));
+    return {};
+  }
+
+  Collection& collection_;
+  const std::vector<double>& no_data_;
+  const std::vector<bool>& integer_;
+  bool keep_z_;
+  Part* part_ = nullptr;
+  std::uint32_t part_no_ = VertexRef::kNone;
+  std::vector<Float64Column*> floats_;
+  std::vector<Int64Column*> ints_;
+  std::vector<std::string_view> tokens_;
+  VertexIndex index_;
+};
+
+// The header records of an object: up to the first body record (left in the buffer), part
+// marker (kept as the last record) or END line.
+struct HeaderRecords {
+  std::vector<GocadRecord> records;
+  bool ended_with_part = false;
+  bool ended_object = false;  // the END line came before any body record
+};
+
+Result<HeaderRecords> read_header_records(ParseBuffer& buffer) {
+  HeaderRecords header;
+  RecordView scratch;
+  auto on_record = [&](const RecordView& r) -> Result<Flow> {
+    switch (r.kind) {
+      case RecordKind::Vertex:
+      case RecordKind::Tetrahedron:
+      case RecordKind::Triangle:
+      case RecordKind::LineSegment:
+        return Flow::StopBefore;
+      case RecordKind::GeometryPart:
+        header.records.push_back(to_owned(r));
+        header.ended_with_part = true;
+        return Flow::Stop;
+      case RecordKind::PropertyEntry:
+        if (r.text.empty() && r.values.empty()) return Flow::Continue;
+        break;
+      default:
+        break;
+    }
+    header.records.push_back(to_owned(r));
+    return Flow::Continue;
+  };
+  VANTOR_TRY(LoopEnd end, run_record_loop(buffer, scratch, on_record));
+  header.ended_object = end == LoopEnd::EndLine;
+  return header;
+}
+
+template <class Part>
+Result<FileGeometries> read_mesh_body(ParseBuffer& buffer, const HeaderRecords& header,
+                                      MeshPropertyHeader& properties, const GocadGeomInfo& info,
+                                      std::vector<orvela_geometry::Property> declarations) {
+  Collection collection;
+  collection.header.name = info.name;
+  collection.header.properties = std::move(declarations);
+  MeshBuilder<Part> builder(collection, properties, info.keeps_z());
+  if (header.ended_with_part) VANTOR_TRY_VOID(builder.open_part());
+  if (!header.ended_object) {
+    RecordView scratch;
+    VANTOR_TRY_VOID(
+        run_record_loop(buffer, scratch, [&](const RecordView& r) { return builder.handle(r); }));
+  }
+  return collection;
+}
+
+Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions& options,
+                                    const std::filesystem::path& dir) {
+  VANTOR_TRY(const FirstLine first, read_first_line(buffer));
+  if (first.type == GocadType::SGrid) return read_s_grid(buffer, dir, options.z_mode);
+  VANTOR_TRY(HeaderRecords header, read_header_records(buffer));
+  if (!is_mesh_type(first.type)) {
+    return read_voxet_or_gsurf(header.records, first.type, dir, options.z_mode);
+  }
+  MeshPropertyHeader properties;
+  for (const GocadRecord& record : header.records) {
+    if (properties.complete()) break;
+    VANTOR_TRY_VOID(properties.add(record));
+  }
+  VANTOR_TRY(auto declarations, properties.finish());
+  VANTOR_TRY(const GocadGeomInfo info,
+             geom_info_from_records(header.records, options.z_mode, first.type));
+  switch (first.type) {
+    case GocadType::TSurf:
+      return read_mesh_body<orvela_geometry::Tin>(buffer, header, properties, info,
+                                                  std::move(declarations));
+    case GocadType::TSolid:
+      return read_mesh_body<orvela_geometry::Tetrahedral>(buffer, header, properties, info,
+                                                          std::move(declarations));
+    case GocadType::PLine:
+      return read_mesh_body<orvela_geometry::MultiLine>(buffer, header, properties, info,
+                                                        std::move(declarations));
+    case GocadType::VSet:
+      return read_mesh_body<orvela_geometry::PointSet>(buffer, header, properties, info,
+                                                       std::move(declarations));
+    default:
+      break;
+  }
+  orvela_helper::unreachable("mesh types are handled above");
+}
+
+}  // namespace
+
+Result<FileGeometries> parse_gocad(const std::filesystem::path& dir, std::string_view file_name,
+                                   const GocadParseOptions& options,
+                                   std::optional<ByteRange> range) {
+  VANTOR_TRY(ParseBuffer buffer, open_gocad_file(dir, file_name, range));
+  return parse_object(buffer, options, dir);
+}
+
+Result<FileGeometries> parse_gocad(std::string_view text, const GocadParseOptions& options,
+                                   std::optional<ByteRange> range,
+                                   const std::filesystem::path& dir) {
+  if (range) {
+    const std::uint64_t start = std::min<std::uint64_t>(range->start_offset, text.size());
+    const std::uint64_t end = std::clamp<std::uint64_t>(range->end_offset, start, text.size());
+    text = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  }
+  ParseBuffer buffer = ParseBuffer::from_memory(text);
+  return parse_object(buffer, options, dir);
+}
+
+}  // namespace orvela_parsers::gocad

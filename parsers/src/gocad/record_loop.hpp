@@ -1,0 +1,69 @@
+#pragma once
+
+// The record loop shared by the header reader, the header scan and the mesh body reader:
+// reads records from the parse buffer, refilling it when a record needs more input, and hands
+// each to a callback while its views into the buffer are valid.
+
+#include <cstdint>
+
+#include "helper/result.hpp"
+#include "parsers/gocad/parse_buffer.hpp"
+#include "parsers/gocad/records.hpp"
+
+namespace orvela_parsers::gocad {
+
+// What the callback wants after a record.
+enum class Flow : std::uint8_t {
+  Continue,    // consume the record and go on
+  Stop,        // consume the record and return
+  StopBefore,  // leave the record in the buffer and return
+};
+
+// Why the loop returned.
+enum class LoopEnd : std::uint8_t { EndLine, Exhausted, Stopped };
+
+// Reads the first line, refilling as needed. Fails as grammar_failure_to_error says; a first
+// line that does not fit in the full buffer, or input that ends inside it, is IncompleteFile.
+orvela_helper::Result<FirstLine> read_first_line(ParseBuffer& buffer);
+
+// Runs the loop until an `END` line (consumed), the end of the input, or the callback stops
+// it. `on_record(const RecordView&) -> Result<Flow>`. With `scan_failures` every grammar
+// failure is reported as kind "Fail" at the start of the failing record (the header scan).
+template <class OnRecord>
+orvela_helper::Result<LoopEnd> run_record_loop(ParseBuffer& buffer, RecordView& scratch,
+                                               OnRecord&& on_record, bool scan_failures = false) {
+  while (true) {
+    const char* begin = buffer.begin();
+    const char* end = buffer.end();
+    if (begin == end) {
+      VANTOR_TRY(bool more, buffer.refill());
+      if (!more) return LoopEnd::Exhausted;
+      continue;
+    }
+    bool end_incomplete = false;
+    if (starts_with_end_line(begin, end, &end_incomplete)) {
+      const char* rest = begin + 4;
+      if (begin[3] == '\r' && rest != end && *rest == '\n') ++rest;
+      buffer.consume_to(rest);
+      return LoopEnd::EndLine;
+    }
+    ScanResult result{Step::Incomplete, begin, {}};
+    if (!end_incomplete) result = parse_record(begin, end, scratch);
+    if (result.step == Step::Incomplete) {
+      VANTOR_TRY(bool more, buffer.refill());
+      if (!more) return grammar_failure_to_error(Step::Incomplete, {}, end);
+      continue;
+    }
+    if (result.step == Step::Failed) {
+      Failure failure = result.failure;
+      if (scan_failures) failure = {FailKind::Fail, begin};
+      return grammar_failure_to_error(Step::Failed, failure, end);
+    }
+    VANTOR_TRY(Flow flow, on_record(scratch));
+    if (flow == Flow::StopBefore) return LoopEnd::Stopped;
+    buffer.consume_to(result.rest);
+    if (flow == Flow::Stop) return LoopEnd::Stopped;
+  }
+}
+
+}  // namespace orvela_parsers::gocad
