@@ -4,10 +4,24 @@
 
 namespace vantor {
 
+namespace {
+
+orvela_helper::ErrorReport invalid_text(const std::filesystem::path& path) {
+  return orvela_helper::ErrorReport::message("Path is not valid UTF-8 text: " +
+                                             lossy_utf8(path.native()));
+}
+
+}  // namespace
+
 orvela_helper::Result<std::string> path_text(const std::filesystem::path& path) {
-  const std::string& native = path.native();
-  if (is_valid_utf8(native)) return native;
-  return orvela_helper::ErrorReport::message("Path is not valid UTF-8 text: " + lossy_utf8(native));
+  if (is_valid_utf8(path.native())) return path.native();
+  return invalid_text(path);
+}
+
+orvela_helper::Result<std::string> name_text(const std::filesystem::path& entry) {
+  std::string name = entry.filename().native();
+  if (is_valid_utf8(name)) return name;
+  return invalid_text(entry);
 }
 
 std::string path_key(const std::filesystem::path& path) {

@@ -12,6 +12,9 @@ namespace vantor {
 // line.
 orvela_helper::Result<std::string> path_text(const std::filesystem::path& path);
 
+// The last component of `entry` as UTF-8 text. Fails like path_text, naming the whole path.
+orvela_helper::Result<std::string> name_text(const std::filesystem::path& entry);
+
 // A key equal for two paths exactly when their components are equal one by one, ignoring
 // repeated separators, a trailing separator and "." components ("a/./b/" and "a//b" match
 // "a/b"); letter case and ".." are kept.

@@ -34,7 +34,7 @@ const std::string* recorded_name(const ConversionRun& run, const fs::path& folde
 Result<void> visit_directory(ConversionRun& run, const fs::path& folder) {
   if (is_output_folder(run, folder)) return {};
   VANTOR_TRY_VOID(push_directory(run, folder));
-  VANTOR_TRY(std::string name, path_text(folder.filename()));
+  VANTOR_TRY(std::string name, name_text(folder));
   run.directory_names[path_key(folder)] = name;
   const fs::path parent = folder.parent_path();
   if (same_path(parent, run.args.input_path)) {
@@ -60,7 +60,7 @@ Result<void> visit_file(ConversionRun& run, const fs::path& file) {
   }
   const std::optional<ReaderKind> kind = reader_kind_for_extension(*extension);
   if (!kind) return {};
-  VANTOR_TRY(std::string name, path_text(file_name));
+  VANTOR_TRY(std::string name, name_text(file));
   const std::string* parent_name = recorded_name(run, folder);
   return convert_file(run, folder, name, parent_name ? *parent_name : std::string("root"), *kind);
 }

@@ -1,0 +1,77 @@
+// Hosting the output folder, with a stand-in python3 that records its arguments and exits.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <string>
+
+#include "run_vantor.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vantor::testing::read_file;
+using vantor::testing::run_vantor;
+using vantor::testing::ScratchDir;
+using vantor::testing::write_file;
+
+// A python3 on `bin` that writes its arguments, one per line, to `record`, prints something
+// on both streams (which must not reach the console) and exits with `status`.
+void install_python(const fs::path& bin, const fs::path& record, int status) {
+  write_file(bin / "python3", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() +
+                                  "'\necho served\necho trouble >&2\nexit " +
+                                  std::to_string(status) + "\n");
+  fs::permissions(bin / "python3", fs::perms::owner_all);
+}
+
+TEST(Hosting, StartsTheServerOnTheOutputFolderAndWaits) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "in/A");
+  const fs::path record = dir.path() / "args.txt";
+  install_python(dir.path() / "bin", record, 1);  // its exit status does not matter
+  const auto result = run_vantor({"-i", "in", "-o", "out dir", "--start-server"}, dir.path(),
+                                 (dir.path() / "bin").string());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  // The server is started after the description exists; the folder is one argument.
+  EXPECT_TRUE(fs::exists(dir.path() / "out dir/api/features"));
+  EXPECT_EQ(read_file(record), "-m\nhttp.server\n-d\nout dir\n");
+  const std::regex console(
+      "Starting conversion process \\.\\.\\.\n"
+      "Successfully converted 0 geometries and wrote JSON file\\.\n"
+      "\n"
+      "Starting up server and hosting out dir \\.\\.\\.\n"
+      "(Manually add \"http://[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+:8000\" to your endpoints in "
+      "Orvela\\[AR\\] to access your models now\\.\n)?");
+  EXPECT_TRUE(std::regex_match(result.out, console)) << result.out;
+}
+
+TEST(Hosting, WithoutPython3TheRunFails) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "in");
+  fs::create_directories(dir.path() / "empty-bin");
+  const auto result = run_vantor({"-i", "in", "-o", "out", "--start-server"}, dir.path(),
+                                 (dir.path() / "empty-bin").string());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "Error: \"Issues hosting server. Make sure python3 is available. Error message: No "
+            "such file or directory\"\n");
+  // The description was written before hosting was tried.
+  EXPECT_EQ(read_file(dir.path() / "out/api/features"), R"({"data":[],"success":true})");
+  EXPECT_NE(result.out.find("Starting up server and hosting out ...\n"), std::string::npos);
+}
+
+TEST(Hosting, NotRequestedNotStarted) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "in");
+  const fs::path record = dir.path() / "args.txt";
+  install_python(dir.path() / "bin", record, 0);
+  const auto result =
+      run_vantor({"-i", "in", "-o", "out"}, dir.path(), (dir.path() / "bin").string());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.find("hosting"), std::string::npos);
+  EXPECT_FALSE(fs::exists(record));
+}
+
+}  // namespace

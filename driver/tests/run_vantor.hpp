@@ -1,0 +1,94 @@
+#pragma once
+
+// Helpers of the end-to-end tests: a scratch folder and a run of the built binary.
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vantor::testing {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "vantor-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+inline void write_file(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// `text` as one word for /bin/sh.
+inline std::string shell_word(const std::string& text) {
+  std::string word = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      word += "'\\''";
+    } else {
+      word += c;
+    }
+  }
+  return word + "'";
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built vantor with `args` in the folder `cwd`; `search_path` replaces PATH when given.
+inline RunResult run_vantor(const std::vector<std::string>& args, const fs::path& cwd,
+                            const std::optional<std::string>& search_path = std::nullopt) {
+  const fs::path out_file = cwd / ".vantor-stdout";
+  const fs::path err_file = cwd / ".vantor-stderr";
+  std::string command = "cd " + shell_word(cwd.string()) + " && ";
+  if (search_path) command += "PATH=" + shell_word(*search_path) + " ";
+  command += shell_word(VANTOR_BINARY);
+  for (const std::string& arg : args) command += " " + shell_word(arg);
+  command +=
+      " >" + shell_word(out_file.string()) + " 2>" + shell_word(err_file.string()) + " </dev/null";
+  const int raw = std::system(command.c_str());
+  RunResult result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = read_file(out_file);
+  result.err = read_file(err_file);
+  fs::remove(out_file);
+  fs::remove(err_file);
+  return result;
+}
+
+}  // namespace vantor::testing
