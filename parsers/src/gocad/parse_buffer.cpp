@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -12,7 +13,8 @@ namespace orvela_parsers::gocad {
 
 ParseBuffer::ParseBuffer(std::size_t capacity)
     // One spare byte for the line feed appended at the end of the input.
-    : storage_(new char[capacity + 1]), capacity_(capacity) {
+    : storage_(new char[std::max<std::size_t>(capacity, 1) + 1]),
+      capacity_(std::max<std::size_t>(capacity, 1)) {
   begin_ = storage_.get();
   end_ = begin_;
 }

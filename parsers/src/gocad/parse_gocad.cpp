@@ -423,7 +423,8 @@ Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions
 Result<FileGeometries> parse_gocad(const std::filesystem::path& dir, std::string_view file_name,
                                    const GocadParseOptions& options,
                                    std::optional<ByteRange> range) {
-  VANTOR_TRY(ParseBuffer buffer, open_gocad_file(dir, file_name, range));
+  VANTOR_TRY(const std::filesystem::path path, checked_path(dir, file_name));
+  VANTOR_TRY(ParseBuffer buffer, ParseBuffer::open(path, range, options.buffer_capacity));
   return parse_object(buffer, options, dir);
 }
 
@@ -435,7 +436,7 @@ Result<FileGeometries> parse_gocad(std::string_view text, const GocadParseOption
     const std::uint64_t end = std::clamp<std::uint64_t>(range->end_offset, start, text.size());
     text = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
   }
-  ParseBuffer buffer = ParseBuffer::from_memory(text);
+  ParseBuffer buffer = ParseBuffer::from_memory(text, options.buffer_capacity);
   return parse_object(buffer, options, dir);
 }
 

@@ -15,6 +15,8 @@ namespace orvela_parsers::gocad {
 struct GocadParseOptions {
   // The z axis the feature class needs (kSpatialZ, kTemporalZ or kAnyZ).
   ZMode z_mode = kAnyZ;
+  // Size of the bounded parse buffer; a line or block longer than this is an incomplete file.
+  std::size_t buffer_capacity = ParseBuffer::kDefaultCapacity;
 };
 
 // Reads one object of the GOCAD file `dir / file_name`: the one in `range` (as

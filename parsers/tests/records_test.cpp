@@ -1,0 +1,237 @@
+#include "parsers/gocad/records.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "helper/log.hpp"
+#include "parsers/parser_error.hpp"
+
+namespace {
+
+using namespace orvela_parsers::gocad;
+using orvela_parsers::ParserError;
+
+struct Parsed {
+  Step step;
+  GocadRecord record;
+  std::string rest;
+  FailKind kind = FailKind::Fail;
+};
+
+Parsed parse(const std::string& text) {
+  Parsed out;
+  RecordView view;
+  const ScanResult r = parse_record(text.data(), text.data() + text.size(), view);
+  out.record = to_owned(view);
+  out.step = r.step;
+  if (r.step == Step::Ok) out.rest = std::string(r.rest, text.data() + text.size());
+  if (r.step == Step::Failed) out.kind = r.failure.kind;
+  return out;
+}
+
+TEST(FirstLine, TypesVersionsAndFailureKinds) {
+  std::vector<std::string> events;
+  orvela_helper::log::set_sink(
+      [&](auto, std::string_view, std::string_view m) { events.emplace_back(m); },
+      orvela_helper::log::Level::Info);
+  struct Case {
+    std::string text;
+    Step step;
+    GocadType type;
+    FailKind kind;
+  };
+  const Case cases[] = {
+      {"GOCAD TSurf 1\n", Step::Ok, GocadType::TSurf, {}},
+      {"GOCAD TSurf 1.0 \r\n", Step::Ok, GocadType::TSurf, {}},
+      {"GOCAD \"TSurf\" 1\n", Step::Ok, GocadType::TSurf, {}},
+      {"GOCAD LightTSolid 0.01\n", Step::Ok, GocadType::TSolid, {}},
+      {"GOCAD GSurf 1\n", Step::Ok, GocadType::GSurf2D, {}},
+      {"GOCAD TSurf\n", Step::Failed, {}, FailKind::Space},
+      {"GOCAD TSurface 1\n", Step::Failed, {}, FailKind::MapRes},
+      {"GOCAD TSurf x\n", Step::Failed, {}, FailKind::Float},
+      {"GOCAD TSurf 1 x\n", Step::Failed, {}, FailKind::CrLf},
+      {"GOCAD TSurf 1\rx", Step::Failed, {}, FailKind::CrLf},
+      {"gocad TSurf 1\n", Step::Failed, {}, FailKind::Tag},
+      {"GOCAD TSurf 1", Step::Incomplete, {}, {}},
+      {"GOC", Step::Incomplete, {}, {}},
+  };
+  for (const Case& c : cases) {
+    FirstLine line;
+    const ScanResult r = parse_first_line(c.text.data(), c.text.data() + c.text.size(), line);
+    EXPECT_EQ(r.step, c.step) << c.text;
+    if (r.step == Step::Ok) {
+      EXPECT_EQ(line.type, c.type) << c.text;
+    }
+    if (r.step == Step::Failed) {
+      EXPECT_EQ(fail_kind_name(r.failure.kind), fail_kind_name(c.kind)) << c.text;
+    }
+  }
+  orvela_helper::log::reset();
+  EXPECT_EQ(events[0], "Read TSurf version 1");
+  EXPECT_EQ(events[1], "Read TSurf version 1");
+}
+
+TEST(Records, BodyForms) {
+  Parsed v = parse("PVRTX 7 1.5 -2 3e2  4 x \n");
+  ASSERT_EQ(v.step, Step::Ok);
+  EXPECT_EQ(v.record.kind, RecordKind::Vertex);
+  EXPECT_EQ(v.record.id, 7);
+  EXPECT_EQ(v.record.point, (std::array<double, 3>{1.5, -2, 300}));
+  EXPECT_EQ(v.record.text, "4 x ");
+
+  Parsed t = parse("TRGL 1 2 3 4\r\nnext");
+  ASSERT_EQ(t.step, Step::Ok);
+  EXPECT_EQ(t.record.kind, RecordKind::Triangle);
+  EXPECT_EQ(t.record.ids[2], 3);
+  EXPECT_EQ(t.rest, "next");
+
+  Parsed tet = parse("TETRA 1 2 3 +4\n");
+  EXPECT_EQ(tet.record.kind, RecordKind::Tetrahedron);
+  EXPECT_EQ(tet.record.ids[3], 4);
+  EXPECT_EQ(parse("SEG -1 2\n").record.kind, RecordKind::LineSegment);
+
+  Parsed a = parse("PATOM 5 2 1.0\n");
+  EXPECT_EQ(a.record.kind, RecordKind::Atom);
+  EXPECT_EQ(a.record.ref, 2);
+  EXPECT_EQ(a.record.text, "1.0");
+
+  Parsed rec = parse("REC 3 0 1.5 nan -inf \n");
+  ASSERT_EQ(rec.record.kind, RecordKind::PropertyRecord);
+  ASSERT_EQ(rec.record.numbers.size(), 3u);
+  EXPECT_TRUE(std::isnan(rec.record.numbers[1]));
+  EXPECT_EQ(rec.record.numbers[2], -std::numeric_limits<double>::infinity());
+
+  Parsed part = parse("TVOLUME  \n");
+  EXPECT_EQ(part.record.kind, RecordKind::GeometryPart);
+  EXPECT_EQ(part.record.part, PartKind::TVolume);
+  EXPECT_EQ(parse("SPLIT 1 2, 3.5 -4\n").record.kind, RecordKind::IgnoredSplitNodes);
+  Parsed faces = parse("FACE_SET a 1 2\n 3\nSIDED_FACE_SET \"b c\" 4\nX\n");
+  EXPECT_EQ(faces.record.kind, RecordKind::IgnoredSplitFaces);
+  EXPECT_EQ(faces.rest, "X\n");
+}
+
+TEST(Records, FallThroughOrder) {
+  // A form that does not match falls through to the later ones, in order.
+  struct Case {
+    std::string text;
+    RecordKind kind;
+    std::string key;
+    std::vector<std::string> values;
+  };
+  const Case cases[] = {
+      {"SEGMENT 1 2\n", RecordKind::PropertyEntry, "SEGMENT", {"1", "2"}},
+      {"TRGL 1 2\n", RecordKind::PropertyEntry, "TRGL", {"1", "2"}},
+      {"TRGL 1-2 2 3\n", RecordKind::PropertyEntry, "TRGL", {"1-2", "2", "3"}},
+      {"TFACE 1 fault\n", RecordKind::PropertyEntry, "TFACE", {"1", "fault"}},
+      {"  ZPOSITIVE\t\"Elevation\" \n", RecordKind::PropertyEntry, "ZPOSITIVE", {"Elevation"}},
+      {"# note\n", RecordKind::PropertyEntry, "#", {"note"}},
+      {"BSTONE\n", RecordKind::PropertyEntry, "BSTONE", {}},
+      {"\"\"\n", RecordKind::PropertyEntry, "", {}},
+      {"#\n", RecordKind::PropertyEntry, "#", {}},
+      {"# {x\n", RecordKind::Comment, " {x", {}},
+      {"{\n", RecordKind::Unknown, "{", {}},
+      {"\n", RecordKind::Unknown, "", {}},
+      {"END\n", RecordKind::End, "", {}},
+      {"END_ORIGINAL_COORDINATE_SYSTEM\n", RecordKind::PropertyEntry,
+       "END_ORIGINAL_COORDINATE_SYSTEM", {}},
+      {"HEADER {name:A}\nVRTX 1 0 0 0\n", RecordKind::Unknown, "HEADER {name:A}", {}},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.text);
+    ASSERT_EQ(p.step, Step::Ok) << c.text;
+    EXPECT_EQ(record_label(p.record.kind), record_label(c.kind)) << c.text;
+    if (c.kind != RecordKind::End) {
+      EXPECT_EQ(p.record.text, c.key) << c.text;
+    }
+    if (c.kind == RecordKind::PropertyEntry) {
+      EXPECT_EQ(p.record.values, c.values) << c.text;
+    }
+  }
+}
+
+TEST(Records, Blocks) {
+  Parsed b = parse(
+      "HEADER {\n    name: Horizon A\r\n\n*solid*color:0.2 0.4 0.6 1\nname :B\n\"q k\":v\n"
+      "name:C\n} \nrest");
+  ASSERT_EQ(b.step, Step::Ok);
+  EXPECT_EQ(b.record.kind, RecordKind::PropertyMap);
+  EXPECT_EQ(b.record.text, "HEADER");
+  ASSERT_EQ(b.record.map.size(), 4u);
+  EXPECT_EQ(b.record.map[0].first, "name");
+  EXPECT_EQ(b.record.map[0].second, "C");  // the later value wins
+  EXPECT_EQ(b.record.map[1].second, "0.2 0.4 0.6 1");
+  EXPECT_EQ(b.record.map[2].first, "name ");
+  EXPECT_EQ(b.record.map[3].first, "q k");
+  EXPECT_EQ(b.rest, "rest");
+  // An unclosed block at the end of the buffer waits for more input.
+  EXPECT_EQ(parse("HEADER {\nname:A\n").step, Step::Incomplete);
+}
+
+TEST(Records, IncompleteAndFailed) {
+  EXPECT_EQ(parse("VRTX 1 2 3 4").step, Step::Incomplete);
+  EXPECT_EQ(parse("VR").step, Step::Incomplete);
+  EXPECT_EQ(parse("TRGL 1 2 3\r").step, Step::Incomplete);
+  Parsed bad = parse("foo\rbar\n");
+  EXPECT_EQ(bad.step, Step::Failed);
+  EXPECT_EQ(bad.kind, FailKind::CrLf);
+}
+
+TEST(Records, FailureTexts) {
+  std::vector<std::string> events;
+  orvela_helper::log::set_sink(
+      [&](auto, std::string_view, std::string_view m) { events.emplace_back(m); },
+      orvela_helper::log::Level::Error);
+  const std::string text = "bad line\r\nsecond line\nthird\n";
+  const char* end = text.data() + text.size();
+  auto report = grammar_failure_to_error(Step::Failed, {FailKind::Fail, text.data()}, end);
+  EXPECT_EQ(report.display(),
+            "invalid syntax: 'Parser failed at/after line/Position `bad line\nsecond line`' ");
+  EXPECT_TRUE(report.is(ParserError::Kind::InvalidSyntax));
+  EXPECT_EQ(events.back(), "Parser failed at/after line/Position `bad line\nsecond line`");
+
+  const std::string one_line = "only\n";
+  EXPECT_EQ(grammar_failure_to_error(Step::Failed, {FailKind::Fail, one_line.data()},
+                                     one_line.data() + one_line.size())
+                .display(),
+            "invalid syntax: 'Parser failed at/after line/Position `unknown line`' ");
+
+  const std::string long_line = std::string(300, 'x') + "\nsecond\n";
+  const std::string cut = grammar_failure_to_error(Step::Failed, {FailKind::Fail, long_line.data()},
+                                                   long_line.data() + long_line.size())
+                              .display();
+  EXPECT_NE(cut.find("`" + std::string(100, 'x') + "`"), std::string::npos);
+
+  const std::string non_utf8 = "a\xff\nsecond\n";
+  EXPECT_NE(grammar_failure_to_error(Step::Failed, {FailKind::Fail, non_utf8.data()},
+                                     non_utf8.data() + non_utf8.size())
+                .display()
+                .find("`non-utf8 string\nsecond`"),
+            std::string::npos);
+
+  EXPECT_EQ(grammar_failure_to_error(Step::Failed, {FailKind::Space, nullptr}, nullptr).display(),
+            "invalid syntax: 'Parser with message Space' ");
+  auto incomplete = grammar_failure_to_error(Step::Incomplete, {}, nullptr);
+  EXPECT_EQ(incomplete.display(), "The ifle is incomplete");
+  EXPECT_TRUE(incomplete.is(ParserError::Kind::IncompleteFile));
+  orvela_helper::log::reset();
+}
+
+TEST(ParserErrors, DisplayTexts) {
+  EXPECT_EQ(ParserError::InvalidSyntax("x").display(), "invalid syntax: 'x' ");
+  EXPECT_EQ(ParserError::InvalidFile("").display(), "invalid file : ''");
+  EXPECT_EQ(ParserError::InvalidGeometry("TSurf", "m").display(),
+            "File (type: TSurf) cannot be parsed into a valid geometry: m.");
+  EXPECT_EQ(ParserError::IncompatibleZAxis("m").display(),
+            "Z-axis type is incompatible with geometry, parsing options or feature class: m.");
+  EXPECT_EQ(ParserError::InvalidTimestamp("%Y", "x").display(),
+            "Expected timestamp in the `%Y`, got x");
+  EXPECT_EQ(ParserError::BrokenGSurf("m").display(), "GSurf is broken: m");
+  EXPECT_EQ(ParserError::OneDimensionalVoxet().display(),
+            "One dimensional grids are not yet supported.");
+}
+
+}  // namespace
