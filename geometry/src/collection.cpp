@@ -13,13 +13,13 @@ namespace {
 
 // The common part of a new part: the collection's, with `metadata` completed from its metadata.
 GeometryHeader part_header(const Collection& collection, Metadata metadata) {
-  for (const auto& [key, value] : collection.header.metadata) {
+  for (const auto& entry : collection.header.metadata) {
     auto it = std::find_if(metadata.begin(), metadata.end(),
-                           [&key](const auto& entry) { return entry.first == key; });
+                           [&entry](const auto& own) { return own.first == entry.first; });
     if (it == metadata.end()) {
-      metadata.emplace_back(key, value);
+      metadata.push_back(entry);
     } else if (is_empty(it->second)) {
-      it->second = value;
+      it->second = entry.second;
     }
   }
   GeometryHeader header;

@@ -70,8 +70,8 @@ TEST(Color, FromHex) {
                        "",
                        "#+F0000",
                        "#-10000",
-                       "#\xC3\xA9"
-                       "0000"};
+                       ("#\xC3\xA9"
+                        "0000")};
   for (const char* text : bad) {
     auto color = Color::from_hex(text);
     ASSERT_FALSE(color) << text;

@@ -12,7 +12,7 @@ template <std::size_t... I>
 PropertyValue missing_of(std::size_t index, std::index_sequence<I...>) {
   PropertyValue value;
   // Emplaces the default (missing) alternative whose index matches.
-  ((index == I ? (value.emplace<I>(), true) : false) || ...);
+  (void)((index == I ? (value.emplace<I>(), true) : false) || ...);
   return value;
 }
 

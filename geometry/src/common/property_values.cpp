@@ -13,7 +13,7 @@ namespace {
 template <std::size_t... I>
 PropertyValues::Column empty_column(std::size_t index, std::index_sequence<I...>) {
   PropertyValues::Column column;
-  ((index == I ? (column.emplace<I>(), true) : false) || ...);
+  (void)((index == I ? (column.emplace<I>(), true) : false) || ...);
   return column;
 }
 
