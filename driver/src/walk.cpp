@@ -16,13 +16,18 @@ using orvela_helper::Result;
 
 namespace {
 
-// The output folder is never walked, so a second run does not convert its own output. Besides
-// equal components, the same folder spelled differently (absolute against relative, through a
+// True for the output folder and the two folders a run writes into it: they are never walked,
+// so a run does not convert its own output, even when the output lies inside the input or is
+// the input itself. The same folder spelled differently (absolute against relative, through a
 // link) counts too.
 bool is_output_folder(const ConversionRun& run, const fs::path& folder) {
-  if (same_path(folder, run.args.output_path)) return true;
-  std::error_code ec;
-  return fs::equivalent(folder, run.args.output_path, ec) && !ec;
+  const fs::path& output = run.args.output_path;
+  for (const fs::path& produced : {output, output / "api", output / "featurefiles"}) {
+    if (same_path(folder, produced)) return true;
+    std::error_code ec;
+    if (fs::equivalent(folder, produced, ec) && !ec) return true;
+  }
+  return false;
 }
 
 // The recorded name of `folder`, if the walk has recorded it.

@@ -31,7 +31,7 @@ TEST(Hosting, StartsTheServerOnTheOutputFolderAndWaits) {
   const fs::path record = dir.path() / "args.txt";
   install_python(dir.path() / "bin", record, 1);  // its exit status does not matter
   const auto result = run_vantor({"-i", "in", "-o", "out dir", "--start-server"}, dir.path(),
-                                 (dir.path() / "bin").string());
+                                 {(dir.path() / "bin").string()});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   // The server is started after the description exists; the folder is one argument.
@@ -52,7 +52,7 @@ TEST(Hosting, WithoutPython3TheRunFails) {
   fs::create_directories(dir.path() / "in");
   fs::create_directories(dir.path() / "empty-bin");
   const auto result = run_vantor({"-i", "in", "-o", "out", "--start-server"}, dir.path(),
-                                 (dir.path() / "empty-bin").string());
+                                 {(dir.path() / "empty-bin").string()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "Error: \"Issues hosting server. Make sure python3 is available. Error message: No "
@@ -68,7 +68,7 @@ TEST(Hosting, NotRequestedNotStarted) {
   const fs::path record = dir.path() / "args.txt";
   install_python(dir.path() / "bin", record, 0);
   const auto result =
-      run_vantor({"-i", "in", "-o", "out"}, dir.path(), (dir.path() / "bin").string());
+      run_vantor({"-i", "in", "-o", "out"}, dir.path(), {(dir.path() / "bin").string()});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out.find("hosting"), std::string::npos);
   EXPECT_FALSE(fs::exists(record));

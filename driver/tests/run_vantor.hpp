@@ -70,13 +70,21 @@ struct RunResult {
   std::string err;
 };
 
-// Runs the built vantor with `args` in the folder `cwd`; `search_path` replaces PATH when given.
+struct RunOptions {
+  std::optional<std::string> search_path = {};  // replaces PATH
+  std::optional<int> max_open_files = {};       // lowers the limit on open file descriptors
+};
+
+// Runs the built vantor with `args` in the folder `cwd`.
 inline RunResult run_vantor(const std::vector<std::string>& args, const fs::path& cwd,
-                            const std::optional<std::string>& search_path = std::nullopt) {
+                            const RunOptions& options = {}) {
   const fs::path out_file = cwd / ".vantor-stdout";
   const fs::path err_file = cwd / ".vantor-stderr";
   std::string command = "cd " + shell_word(cwd.string()) + " && ";
-  if (search_path) command += "PATH=" + shell_word(*search_path) + " ";
+  if (options.max_open_files) {
+    command += "ulimit -n " + std::to_string(*options.max_open_files) + " && ";
+  }
+  if (options.search_path) command += "PATH=" + shell_word(*options.search_path) + " ";
   command += shell_word(VANTOR_BINARY);
   for (const std::string& arg : args) command += " " + shell_word(arg);
   command +=

@@ -120,6 +120,26 @@ TEST(Walk, OutputFolderInsideTheInputIsNeitherWalkedNorListed) {
   }
 }
 
+TEST(Walk, OutputFolderEqualToTheInputKeepsItsOwnFoldersOut) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "models/A");
+  fs::create_directories(dir.path() / "models/featurefiles/0/0");  // as a converted file leaves it
+  for (int run = 0; run < 2; ++run) {
+    const auto result = run_vantor({"-i", "models", "-o", "models"}, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read_file(dir.path() / "models/api/features"),
+              description({layer("A", "modelElementRoot", "0")}));
+  }
+}
+
+TEST(Walk, WideTreeNeedsFewOpenFiles) {
+  ScratchDir dir;
+  for (int i = 0; i < 300; ++i) fs::create_directories(dir.path() / "in/A" / std::to_string(i));
+  const auto result = run_vantor({"-i", "in", "-o", "out"}, dir.path(), {.max_open_files = 32});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(nlohmann::json::parse(read_file(dir.path() / "out/api/features"))["data"].size(), 301u);
+}
+
 TEST(Walk, LinkToAFolderCountsAsAFile) {
   ScratchDir dir;
   fs::create_directories(dir.path() / "in/A");
