@@ -42,7 +42,7 @@ orvela_helper::Result<void> OutputFile::open(const std::string& path, bool appen
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return last_io_error();
   fd_ = fd;
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   used_ = 0;
   write_error_.reset();
   state_ = State::Open;
@@ -57,7 +57,7 @@ void OutputFile::flush_buffer() {
 
 void OutputFile::write_large(std::string_view text) {
   flush_buffer();
-  if (text.size() <= kBufferBytes) {
+  if (text.size() <= capacity_) {
     std::memcpy(buffer_.get(), text.data(), text.size());
     used_ = text.size();
     return;

@@ -1,5 +1,7 @@
 #include "writers/writer_context.hpp"
 
+#include <algorithm>
+
 #include "helper/file.hpp"
 #include "helper/log.hpp"
 #include "helper/unreachable.hpp"
@@ -12,8 +14,9 @@ constexpr const char* kTarget = "orvela_writers";
 
 }  // namespace
 
-WriterContext::WriterContext(std::filesystem::path output_folder)
-    : output_folder_(std::move(output_folder)) {}
+WriterContext::WriterContext(std::filesystem::path output_folder, std::size_t buffer_bytes)
+    : output_folder_(std::move(output_folder)),
+      buffer_bytes_(std::max(buffer_bytes, OutputFile::kMinBufferBytes)) {}
 
 WriterContext& WriterContext::operator=(WriterContext&& other) noexcept {
   if (this != &other) {
@@ -22,6 +25,7 @@ WriterContext& WriterContext::operator=(WriterContext&& other) noexcept {
     files_ = std::move(other.files_);
     index_ = std::move(other.index_);
     output_folder_ = std::move(other.output_folder_);
+    buffer_bytes_ = other.buffer_bytes_;
     deferred_error_ = std::move(other.deferred_error_);
     other.open_files_ = 0;
   }
@@ -55,7 +59,7 @@ orvela_helper::Result<OutputFile*> WriterContext::open_file(std::string_view bas
   key.append(base).append(extension);
   auto found = index_.find(key);
   if (found == index_.end()) {
-    auto file = std::unique_ptr<OutputFile>(new OutputFile());
+    auto file = std::unique_ptr<OutputFile>(new OutputFile(buffer_bytes_));
     auto path =
         orvela_helper::file::unique_file_path(output_folder_, std::nullopt, base, extension);
     if (!path) {

@@ -173,8 +173,8 @@ TEST_F(WriterContextTest, LargeWritesKeepTheirOrder) {
   WriterContext ctx(dir_);
   auto f = ctx.open_file("Big", "txt");
   ASSERT_TRUE(f);
-  const std::string block(OutputFile::kBufferBytes - 3, 'a');
-  const std::string huge(OutputFile::kBufferBytes * 2 + 5, 'b');
+  const std::string block(OutputFile::kDefaultBufferBytes - 3, 'a');
+  const std::string huge(OutputFile::kDefaultBufferBytes * 2 + 5, 'b');
   (*f)->write("123");
   (*f)->write(block);
   (*f)->write("x");

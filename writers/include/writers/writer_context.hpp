@@ -25,8 +25,10 @@ class WriterContext {
   // ... until no more than this many remain open.
   static constexpr std::size_t kOpenFilesAfterClosing = 128;
 
-  // A context with no files for `output_folder` (created when the first file is named).
-  explicit WriterContext(std::filesystem::path output_folder);
+  // A context with no files for `output_folder` (created when the first file is named); each
+  // open file buffers `buffer_bytes` (at least OutputFile::kMinBufferBytes).
+  explicit WriterContext(std::filesystem::path output_folder,
+                         std::size_t buffer_bytes = OutputFile::kDefaultBufferBytes);
   WriterContext(WriterContext&&) noexcept = default;
   WriterContext& operator=(WriterContext&&) noexcept;
   WriterContext(const WriterContext&) = delete;
@@ -65,6 +67,7 @@ class WriterContext {
   std::vector<std::unique_ptr<OutputFile>> files_;
   std::unordered_map<std::string, std::size_t> index_;  // key -> position in files_
   std::filesystem::path output_folder_;
+  std::size_t buffer_bytes_;
   std::optional<orvela_helper::ErrorReport> deferred_error_;
 };
 
