@@ -38,12 +38,14 @@ TEST(FirstLine, TypesVersionsAndFailureKinds) {
   orvela_helper::log::set_sink(
       [&](auto, std::string_view, std::string_view m) { events.emplace_back(m); },
       orvela_helper::log::Level::Info);
+
   struct Case {
     std::string text;
     Step step;
     GocadType type;
     FailKind kind;
   };
+
   const Case cases[] = {
       {"GOCAD TSurf 1\n", Step::Ok, GocadType::TSurf, {}},
       {"GOCAD TSurf 1.0 \r\n", Step::Ok, GocadType::TSurf, {}},
@@ -122,6 +124,7 @@ TEST(Records, FallThroughOrder) {
     std::string key;
     std::vector<std::string> values;
   };
+
   const Case cases[] = {
       {"SEGMENT 1 2\n", RecordKind::PropertyEntry, "SEGMENT", {"1", "2"}},
       {"TRGL 1 2\n", RecordKind::PropertyEntry, "TRGL", {"1", "2"}},
@@ -136,8 +139,10 @@ TEST(Records, FallThroughOrder) {
       {"{\n", RecordKind::Unknown, "{", {}},
       {"\n", RecordKind::Unknown, "", {}},
       {"END\n", RecordKind::End, "", {}},
-      {"END_ORIGINAL_COORDINATE_SYSTEM\n", RecordKind::PropertyEntry,
-       "END_ORIGINAL_COORDINATE_SYSTEM", {}},
+      {"END_ORIGINAL_COORDINATE_SYSTEM\n",
+       RecordKind::PropertyEntry,
+       "END_ORIGINAL_COORDINATE_SYSTEM",
+       {}},
       {"HEADER {name:A}\nVRTX 1 0 0 0\n", RecordKind::Unknown, "HEADER {name:A}", {}},
   };
   for (const Case& c : cases) {

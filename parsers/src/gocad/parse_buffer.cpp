@@ -1,6 +1,7 @@
 #include "parsers/gocad/parse_buffer.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,22 +57,34 @@ ParseBuffer::~ParseBuffer() {
 orvela_helper::Result<ParseBuffer> ParseBuffer::open(const std::filesystem::path& path,
                                                      std::optional<ByteRange> range,
                                                      std::size_t capacity) {
-  ParseBuffer buffer(capacity);
-  buffer.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (buffer.fd_ < 0) return orvela_helper::ErrorReport::io({errno, std::generic_category()});
-  buffer.remaining_ = std::numeric_limits<std::uint64_t>::max();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return orvela_helper::ErrorReport::io({errno, std::generic_category()});
+  std::uint64_t remaining = std::numeric_limits<std::uint64_t>::max();
   if (range) {
     const std::uint64_t start = range->start_offset;
-    if (::lseek(buffer.fd_, static_cast<off_t>(start), SEEK_SET) < 0) {
-      return orvela_helper::ErrorReport::io({errno, std::generic_category()});
+    if (::lseek(fd, static_cast<off_t>(start), SEEK_SET) < 0) {
+      const int error = errno;
+      ::close(fd);
+      return orvela_helper::ErrorReport::io({error, std::generic_category()});
     }
-    buffer.remaining_ = range->end_offset > start ? range->end_offset - start : 0;
+    remaining = range->end_offset > start ? range->end_offset - start : 0;
+
+  } else if (struct stat st{}; ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // Only a hint for the buffer size: reading goes on until read() says the file ended.
+    remaining = static_cast<std::uint64_t>(st.st_size) + 1;
   }
+
+  // A short input needs no more room than itself (and the final line feed).
+  if (remaining < capacity) capacity = static_cast<std::size_t>(remaining) + 1;
+  ParseBuffer buffer(capacity);
+  buffer.fd_ = fd;
+  buffer.remaining_ = range ? remaining : std::numeric_limits<std::uint64_t>::max();
   return buffer;
 }
 
 ParseBuffer ParseBuffer::from_memory(std::string_view text, std::size_t capacity) {
-  ParseBuffer buffer(capacity);
+  // A short text needs no more room than itself (and the final line feed).
+  ParseBuffer buffer(std::min(capacity, text.size() + 1));
   buffer.memory_ = text;
   buffer.remaining_ = text.size();
   return buffer;

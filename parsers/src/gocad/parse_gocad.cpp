@@ -80,9 +80,7 @@ struct PartTraits;
 
 template <>
 struct PartTraits<orvela_geometry::PointSet> {
-  static constexpr GocadType kType = GocadType::VSet;
-  static constexpr std::size_t kArity = 0;
-  static constexpr RecordKind kElement = RecordKind::End;  // none
+  static constexpr std::size_t kArity = 0;  // no elements: every element record is refused
 };
 
 template <>

@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "helper/log.hpp"
+#include "parsers/gocad/color.hpp"
+#include "parsers/gocad/geom_info.hpp"
+#include "parsers/gocad/grid_helper.hpp"
+#include "parsers/gocad/header_scan.hpp"
+#include "parsers/gocad/mesh_property_header.hpp"
+#include "parsers/gocad/region_colors.hpp"
+
+namespace {
+
+using namespace orvela_parsers::gocad;
+using orvela_geometry::Color;
+using orvela_geometry::PropertyAlignment;
+using orvela_geometry::PropertyType;
+
+GocadRecord entry(std::string key, std::vector<std::string> values) {
+  GocadRecord r;
+  r.kind = RecordKind::PropertyEntry;
+  r.text = std::move(key);
+  r.values = std::move(values);
+  return r;
+}
+
+GocadRecord header_block(std::vector<std::pair<std::string, std::string>> map) {
+  GocadRecord r;
+  r.kind = RecordKind::PropertyMap;
+  r.text = "HEADER";
+  r.map = std::move(map);
+  return r;
+}
+
+std::string error_of(const orvela_helper::Result<void>& r) {
+  return r ? std::string("ok") : r.error().display();
+}
+
+TEST(GeomInfo, ZPositiveAbsentElevationAndDepth) {
+  GocadGeomInfo absent(GocadType::TSurf);
+  EXPECT_TRUE(absent.keeps_z());
+  EXPECT_FALSE(absent.zpositive_elevation);
+
+  GocadGeomInfo elevation(GocadType::TSurf);
+  ASSERT_TRUE(elevation.apply(entry("ZPOSITIVE", {"Elevation"}), kAnyZ));
+  EXPECT_TRUE(elevation.keeps_z());
+  EXPECT_TRUE(elevation.zpositive_elevation);
+
+  GocadGeomInfo depth(GocadType::TSurf);
+  ASSERT_TRUE(depth.apply(entry("ZPOSITIVE", {"Depth"}), kAnyZ));
+  EXPECT_FALSE(depth.keeps_z());
+  ASSERT_TRUE(depth.apply(entry("ZPOSITIVE", {""}), kAnyZ));  // ignored
+  EXPECT_FALSE(depth.keeps_z());
+}
+
+TEST(GeomInfo, KeyErrors) {
+  struct Case {
+    std::vector<GocadRecord> records;
+    ZMode z_mode;
+    std::string error;
+  };
+
+  const Case cases[] = {
+      {{entry("AXIS_UNIT", {"m", "m", "ms"})},
+       kSpatialZ,
+       "Feature z-axis unit (ms) is incompatible with feature class."},
+      {{entry("AXIS_UNIT", {"m", "m", "m"})},
+       kTemporalZ,
+       "Feature z-axis unit (m) is incompatible with feature class."},
+      {{entry("AXIS_UNIT", {"m", "m"})}, kAnyZ, "The geometry contains fewer than 3 axis units."},
+      {{entry("ZPOSITIVE", {"Elevation"}), entry("AXIS_UNIT", {"m", "m", "ms"})},
+       kAnyZ,
+       "Feature ZPOSITIVE is \"Elevation\". This is incompatible with feature classes with "
+       "temporal z-axis"},
+      // Without a ZPOSITIVE line the elevation check does not fire.
+      {{entry("AXIS_UNIT", {"m", "m", "ms"})}, kAnyZ, "ok"},
+      {{entry("AXIS_UNIT", {"m", "m", "ms"}), entry("ZPOSITIVE", {"elevation"})},
+       kAnyZ,
+       "Feature z-axis unit is \"ms\" therefore ZPOSITIVE should be \"Depth\", but is not."},
+      {{entry("ZPOSITIVE", {"Elevation"})},
+       kTemporalZ,
+       "Temporal z-axis is required for this feature class, therefore ZPOSITIVE should be "
+       "\"Depth\", but is not."},
+      {{header_block({{"name ", "A"}})}, kAnyZ, "no name in header found"},
+      {{header_block({{"name", "a\xff"}})},
+       kAnyZ,
+       "name is no valid UTF-8 sequence: invalid utf-8 sequence of 1 bytes from index 1"},
+  };
+  for (const Case& c : cases) {
+    GocadGeomInfo info(GocadType::TSurf);
+    std::string error = "ok";
+    for (const GocadRecord& r : c.records) {
+      if (auto result = info.apply(r, c.z_mode); !result) {
+        error = result.error().display();
+        break;
+      }
+    }
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(GeomInfo, NameRegionsAndFlags) {
+  auto info = geom_info_from_records(
+      {header_block({{"name", "First"}}), header_block({{"name", "Second"}}),
+       entry("REGION", {"Top", "2"}), entry("REGION", {"Bad", "x"}), entry("REGION", {"One"}),
+       entry("FLAGS_BIT_LENGTH", {"12"}), entry("FLAGS_ESIZE", {"2"}), entry("FLAGS_OFFSET", {"0"}),
+       entry("FLAGS_ARRAY_LENGTH", {"125"}), entry("FLAGS_FILE", {"f@@"}),
+       entry("PROP_ALIGNMENT", {"CELLS"})},
+      kAnyZ, GocadType::Voxet);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->name, "First");
+  ASSERT_EQ(info->regions.size(), 1u);
+  EXPECT_EQ(info->regions[0].second, 2);
+  EXPECT_FALSE(info->prop_alignment);  // SGrid only
+  EXPECT_TRUE(*info->has_regions());
+
+  // The same keys do nothing on another type; REGION_FLAGS_* are the SGrid spelling.
+  auto tsurf = geom_info_from_records({header_block({{"name", "A"}}), entry("FLAGS_ESIZE", {"2"})},
+                                      kAnyZ, GocadType::TSurf);
+  EXPECT_FALSE(tsurf->flags_esize);
+  auto sgrid = geom_info_from_records(
+      {header_block({{"name", "S"}}), entry("REGION_FLAGS_ESIZE", {"4"}),
+       entry("FLAGS_FILE", {"nodes@@"}), entry("PROP_ALIGNMENT", {"POINTS"})},
+      kAnyZ, GocadType::SGrid);
+  EXPECT_EQ(sgrid->flags_esize, 4);
+  EXPECT_EQ(sgrid->flags_file, "nodes@@");
+  EXPECT_EQ(sgrid->prop_alignment, PropertyAlignment::Points);
+
+  EXPECT_EQ(geom_info_from_records({}, kAnyZ, GocadType::TSurf).error().display(),
+            "No Header found");
+
+  for (auto [key, value, error] :
+       {std::tuple{"FLAGS_BIT_LENGTH", "6",
+                   "Invalid file: Gocad FLAGS_BIT_LENGTH must be at least 7, but is 6"},
+        std::tuple{"FLAGS_ESIZE", "1",
+                   "Invalid file: Gocad FLAGS_ESIZE must be at least 2 if present but is 1"},
+        std::tuple{"FLAGS_ESIZE", "0",
+                   "Invalid file: Gocad FLAGS_ESIZE must be at least 2 if present but is 0"}}) {
+    GocadGeomInfo voxet(GocadType::Voxet);
+    ASSERT_TRUE(voxet.apply(entry(key, {value}), kAnyZ));
+    EXPECT_EQ(voxet.has_regions().error().display(), error);
+  }
+}
+
+TEST(MeshPropertyHeader, DeclarationsAndCountChecks) {
+  MeshPropertyHeader header;
+  ASSERT_TRUE(header.add(entry("PROPERTIES", {"a", "b"})));
+  ASSERT_TRUE(header.add(entry("ESIZES", {"1", "+1"})));
+  ASSERT_TRUE(header.add(entry("NO_DATA_VALUES", {"-99999", "1e-30"})));
+  ASSERT_TRUE(header.add(entry("PROP_STORAGE_TYPES", {"Float", "Short"})));
+  auto declarations = header.finish();
+  ASSERT_TRUE(declarations);
+  ASSERT_EQ(declarations->size(), 2u);
+  EXPECT_EQ((*declarations)[0].values.type(), PropertyType::Float64);
+  EXPECT_EQ((*declarations)[1].values.type(), PropertyType::Int64);
+  EXPECT_EQ((*declarations)[1].name, "b");
+
+  const std::string count = "PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!";
+  MeshPropertyHeader no_esizes;
+  ASSERT_TRUE(no_esizes.add(entry("PROPERTIES", {"a", "b"})));
+  EXPECT_EQ(no_esizes.finish().error().display(), count);
+  MeshPropertyHeader storage;
+  for (auto& r : {entry("PROPERTIES", {"a"}), entry("ESIZES", {"1"}),
+                  entry("NO_DATA_VALUES", {"0"}), entry("PROP_STORAGE_TYPES", {"Long", "Long"})}) {
+    ASSERT_TRUE(storage.add(r));
+  }
+  EXPECT_EQ(storage.finish().error().display(), count);
+
+  MeshPropertyHeader bad;
+  EXPECT_EQ(error_of(bad.add(entry("ESIZES", {"300"}))),
+            "value after ESIZE is no unsigned integer");
+  EXPECT_EQ(error_of(bad.add(entry("ESIZES", {"\xff"}))), "non-utf8 property-esizes found");
+  EXPECT_EQ(error_of(bad.add(entry("PROPERTIES", {"\xff"}))), "non-utf8 property-name found");
+  EXPECT_EQ(error_of(bad.add(entry("NO_DATA_VALUES", {"1", "x"}))), "Failed to parse nodata value");
+}
+
+TEST(Colors, ParseColorForms) {
+  struct Case {
+    std::string text;
+    Color colour;
+  };
+
+  const Case cases[] = {
+      {"1 0 0 0.5", {0.5f, 1, 0, 0}},
+      {"0.2 0.4 0.6", {1, 0.2f, 0.4f, 0.6f}},
+      {"0.2\t0.4 0.6 1 trailing", {1, 0.2f, 0.4f, 0.6f}},
+      {"#FF8000", {1, 1, 128.0f / 255.0f, 0}},
+      {"#ffd700", {1, 1, 215.0f / 255.0f, 0}},
+      // X11 names, ignoring case, blanks and underscores.
+      {"green yellow", {1, 173.0f / 255.0f, 1, 47.0f / 255.0f}},
+      {"light_steel_blue", {1, 176.0f / 255.0f, 196.0f / 255.0f, 222.0f / 255.0f}},
+      {"Orchid", {1, 218.0f / 255.0f, 112.0f / 255.0f, 214.0f / 255.0f}},
+      {"white", {1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    auto colour = parse_color(c.text);
+    ASSERT_TRUE(colour) << c.text;
+    EXPECT_EQ(*colour, c.colour) << c.text;
+  }
+  for (std::string bad : {"", "red-ish", "#GG0000", "1 0", "#FFF"}) {
+    auto colour = parse_color(bad);
+    ASSERT_FALSE(colour) << bad;
+    EXPECT_NE(colour.error().display().find("parse_color"), std::string::npos);
+    EXPECT_NE(colour.error().display().find("'" + bad + "'"), std::string::npos);
+  }
+}
+
+TEST(Colors, HeaderColourKeyByType) {
+  const std::vector<GocadRecord> records = {
+      header_block({{"name", "A"}, {"*line*color", "1 0 0"}, {"*solid*color", "0 1 0"}}),
+      header_block({{"color", "0 0 1"}})};
+  EXPECT_EQ(header_colour(records, GocadType::PLine)->value(), (Color{1, 1, 0, 0}));
+  EXPECT_EQ(header_colour(records, GocadType::TSurf)->value(), (Color{1, 0, 1, 0}));
+  EXPECT_FALSE(header_colour(records, GocadType::Voxet)->has_value());
+  EXPECT_EQ(header_colour({header_block({{"color", "#0000FF"}})}, GocadType::Voxet)->value(),
+            (Color{1, 0, 0, 1}));
+  EXPECT_FALSE(header_colour({}, GocadType::TSurf)->has_value());
+  EXPECT_FALSE(header_colour({header_block({{"*solid*color", "nope"}})}, GocadType::TSurf));
+}
+
+TEST(RegionColours, TableRowsOrderAndErrors) {
+  RegionList regions;
+  std::optional<HeaderStrings> strings;
+  for (const GocadRecord& r :
+       {entry("REGION", {"Top", "2"}), entry("REGION", {"Base", "1"}), entry("REGION", {"One"}),
+        header_block({{"name", "Obj"},
+                      {"*regions*Top*solid*color", "1 0 0 1"},
+                      {"*regions*Ghost*solid*color", "0 1 0"},
+                      {"*regions*Base*solid*color", "bad"}})}) {
+    ASSERT_TRUE(collect_region(r, regions));
+    ASSERT_TRUE(collect_header_strings(r, strings));
+  }
+  auto table = build_region_colour_table(strings, regions);
+  ASSERT_TRUE(table);
+  ASSERT_TRUE(table->has_value());
+  EXPECT_EQ((*table)->key, "m_regions_Obj");
+  ASSERT_EQ((*table)->rows.size(), 2u);
+  EXPECT_EQ((*table)->rows[0], (RegionColour{"Base", 1, "Base", {1, 1, 1}}));
+  EXPECT_EQ((*table)->rows[1], (RegionColour{"Top", 2, "Top", {1, 0, 0}}));
+
+  EXPECT_FALSE(build_region_colour_table(std::nullopt, regions)->has_value());
+  auto no_regions = build_region_colour_table(HeaderStrings{{"name", "X"}}, {});
+  EXPECT_EQ((*no_regions)->key, "m_regions_X");
+  EXPECT_TRUE((*no_regions)->rows.empty());
+  EXPECT_EQ(build_region_colour_table(HeaderStrings{{"x", "y"}}, {}).error().display(),
+            "Geometry name not found.");
+  EXPECT_FALSE(collect_region(entry("REGION", {"Top", "x"}), regions));
+}
+
+TEST(GridHelper, PropertyHeadersAndDeclarations) {
+  auto list = grid_property_headers(
+      {entry("PROP_FILE", {"1", "ignored@@"}), entry("PROPERTY", {"1", "density"}),
+       entry("PROP_ESIZE", {"1", "4"}), entry("PROP_ETYPE", {"1", "IEEE"}),
+       entry("PROP_FILE", {"1", "density.bin"}), entry("PROPERTY", {"2", "rock"}),
+       entry("PROP_ESIZE", {"2", "2"}), entry("PROP_SIGNED", {"2", "1"}),
+       entry("PROP_STORAGE_TYPE", {"2", "Short"}), entry("INTERPOLATION_METHOD", {"Block"}),
+       entry("PROP_FILE", {"2", "rock.bin"}), entry("PROP_NO_DATA_VALUE", {"2", "-1"}),
+       entry("PROPERTY", {"3", "wide"}), entry("PROP_ESIZE", {"3", "8"}),
+       entry("PROP_FILE", {"3", "w"}), entry("PROP_ALIGNMENT", {"3", "CELLS"})},
+      true);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 3u);
+  EXPECT_TRUE((*list)[0].is_valid());
+  EXPECT_EQ((*list)[0].file, "density.bin");
+  EXPECT_TRUE((*list)[1].is_categorical_short());
+  EXPECT_FALSE((*list)[2].is_valid());
+  auto declarations = grid_property_declarations(*list, PropertyAlignment::Points);
+  ASSERT_EQ(declarations.size(), 2u);
+  EXPECT_EQ(declarations[0].values.type(), PropertyType::Float32);
+  EXPECT_EQ(declarations[1].values.type(), PropertyType::Int64);
+
+  EXPECT_EQ(grid_property_headers({}, true).error().display(), "No Property-Headers found");
+  GocadRecord comment;
+  comment.kind = RecordKind::Comment;
+  EXPECT_EQ(grid_property_headers({comment}, false).error().display(),
+            "Voxet did not expect Comment");
+  EXPECT_EQ(grid_property_headers(
+                {entry("PROPERTY", {"1", "a"}), entry("PROP_ALIGNMENT", {"1", "EDGES"})}, false)
+                .error()
+                .display(),
+            "Unexpected value for PROP_ALIGNMENT: EDGES");
+}
+
+TEST(GridHelper, ReadPropertyFile) {
+  const auto dir = std::filesystem::temp_directory_path() / "vantor_grid_helper_test";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream f(dir / "f.bin", std::ios::binary);
+    const unsigned char bytes[] = {0x3F, 0xC0, 0, 0, 0xBF, 0x80, 0, 0};  // 1.5, -1.0
+    f.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    std::ofstream s(dir / "s.bin", std::ios::binary);
+    const unsigned char shorts[] = {0xFF, 0xFE, 0x00, 0x07, 0x01};  // -2, 7, partial
+    s.write(reinterpret_cast<const char*>(shorts), sizeof shorts);
+  }
+  GridPropertyHeader floats;
+  floats.name = "f";
+  floats.file = "f.bin";
+  floats.no_data_value = -1.0;
+  auto column = read_property_file(dir, floats, std::nullopt, PropertyAlignment::Points);
+  ASSERT_TRUE(column);
+  EXPECT_EQ(column->values.size(), 2u);
+  EXPECT_EQ(std::get<1>(column->value_at(0)), std::optional<float>(1.5f));
+  EXPECT_FALSE(std::get<1>(column->value_at(1)).has_value());
+
+  GridPropertyHeader shorts;
+  shorts.name = "s";
+  shorts.file = "s.bin";
+  shorts.esize = 2;
+  shorts.signed_ = 1;
+  shorts.storage_type = "short";
+  shorts.interpolation_method = "BLOCK";
+  EXPECT_EQ(
+      read_property_file(dir, shorts, std::nullopt, PropertyAlignment::Points).error().display(),
+      "Failed to read property");
+  auto two = read_property_file(dir, shorts, 2, PropertyAlignment::Points);
+  ASSERT_TRUE(two);
+  EXPECT_EQ(std::get<0>(two->value_at(0)), std::optional<std::int64_t>(-2));
+  shorts.file = "missing.bin";
+  EXPECT_EQ(read_property_file(dir, shorts, 2, PropertyAlignment::Points).error().display(),
+            "Failed to open file: " + (dir / "missing.bin").string());
+  std::filesystem::remove_all(dir);
+}
+
+constexpr const char* kTwoObjects =
+    "\n\nGOCAD TSurf 1\nHEADER {\nname: Horizon A\n*solid*color:1 0 0 0.5\nsource:test\n}\n"
+    "PROPERTIES depth\nESIZES 1\nNO_DATA_VALUES -99999\n# comment\nREGION Top 2\nTFACE\n"
+    "VRTX 1 0 0 0 1\nEND\n\nGOCAD PLine 1\nHEADER {\nname:L\n*line*color:white\n}\nILINE\n"
+    "VRTX 1 0 0 0\nEND\n";
+
+TEST(HeaderScan, ObjectsRangesAndSelection) {
+  const std::string text = kTwoObjects;
+  auto all = read_object_headers(text, kAllKinds);
+  ASSERT_TRUE(all) << all.error().display();
+  ASSERT_EQ(all->size(), 2u);
+  const auto& a = (*all)[0];
+  EXPECT_EQ(a.name, "Horizon A");
+  EXPECT_EQ(a.colour, (Color{0.5f, 1, 0, 0}));
+  EXPECT_EQ(a.start_offset, 2u);
+  EXPECT_EQ(text.substr(a.start_offset, a.end_offset - a.start_offset).substr(0, 13),
+            "GOCAD TSurf 1");
+  EXPECT_EQ(text.substr(a.end_offset - 4, 4), "END\n");
+  EXPECT_EQ(a.gocad_type, GocadType::TSurf);
+  EXPECT_EQ(a.requested_kind, 3);
+  ASSERT_EQ(a.metadata.size(), 1u);
+  EXPECT_EQ(a.metadata[0].first.free_name(), "source");
+  ASSERT_EQ(a.properties.size(), 1u);
+  EXPECT_EQ(a.properties[0].name, "depth");
+  ASSERT_TRUE(a.region_colours);
+  EXPECT_EQ(a.region_colours->rows.size(), 1u);
+  EXPECT_EQ((*all)[1].name, "L");
+  EXPECT_EQ((*all)[1].colour, (Color{1, 1, 1, 1}));
+  EXPECT_EQ((*all)[1].requested_kind, 2);
+
+  auto tsurfs = read_object_headers(text, kTSurfKind);
+  ASSERT_EQ(tsurfs->size(), 1u);
+  EXPECT_EQ(read_object_headers(text, 7)->at(0).name, "L");
+}
+
+TEST(HeaderScan, EdgeCases) {
+  // No HEADER block: empty name, no colour.
+  auto nameless = read_object_headers("GOCAD TSurf 1\nTFACE\nVRTX 1 0 0 0\nEND", kAllKinds);
+  ASSERT_TRUE(nameless);
+  ASSERT_EQ(nameless->size(), 1u);
+  EXPECT_EQ((*nameless)[0].name, "");
+  EXPECT_FALSE((*nameless)[0].colour);
+  EXPECT_EQ((*nameless)[0].end_offset, 37u);  // one past the last line, as if it ended
+
+  EXPECT_EQ(read_object_headers("GOCAD TSurf 1\nHEADER {\nname :A\n}\nEND\n", 0).error().display(),
+            "no name in header found");
+  EXPECT_EQ(read_object_headers("GOCAD TSurf 1\nVRTX 1 0 0 0\n", 0).error().display(),
+            "Gocad file ends with incomplete geometry.");
+  EXPECT_EQ(read_object_headers("GOCAD TSurf 1\nPROPERTIES a b\nEND\n", 0).error().display(),
+            "PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!");
+  EXPECT_EQ(read_object_headers("GOCAD TSurf\nEND\n", 0).error().display(),
+            "invalid syntax: 'Parser with message Space' ");
+  EXPECT_EQ(read_object_headers("GOCAD SGrid 1\nHEADER {\nname:s\n}\nEND\n", 0).error().display(),
+            "SGrid header file should contain PROP_ALIGNMENT but it was not found.");
+  // A bare CR inside a header is reported with the failing text.
+  EXPECT_EQ(read_object_headers("GOCAD TSurf 1\nbad\rline\nnext\nEND\n", 0).error().display(),
+            "invalid syntax: 'Parser failed at/after line/Position `bad\rline\nnext`' ");
+  // Unknown object types are skipped, so the objects after them are still listed.
+  auto mixed = read_object_headers(
+      "GOCAD Model3d 1\nHEADER {\nname:m\n}\nEND\nGOCAD TSurf 1\nHEADER {\nname:t\n}\nEND\n", 0);
+  ASSERT_TRUE(mixed);
+  ASSERT_EQ(mixed->size(), 1u);
+  EXPECT_EQ((*mixed)[0].name, "t");
+}
+
+TEST(HeaderScan, FileForm) {
+  const auto dir = std::filesystem::temp_directory_path() / "vantor_header_scan_test";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "two.ts") << kTwoObjects;
+  auto headers = read_object_headers(dir, "two.ts", kAllKinds);
+  ASSERT_TRUE(headers);
+  EXPECT_EQ(headers->size(), 2u);
+  auto in_memory = read_object_headers(std::string(kTwoObjects), kAllKinds);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ((*headers)[i].name, (*in_memory)[i].name);
+    EXPECT_EQ((*headers)[i].start_offset, (*in_memory)[i].start_offset);
+    EXPECT_EQ((*headers)[i].end_offset, (*in_memory)[i].end_offset);
+  }
+  auto missing = read_object_headers(dir, "none.ts", kAllKinds);
+  EXPECT_EQ(missing.error().display(), "invalid file : '" + (dir / "none.ts").string() + "'");
+  EXPECT_EQ(read_object_headers(std::filesystem::temp_directory_path(), "vantor_header_scan_test",
+                                kAllKinds)
+                .error()
+                .display(),
+            "invalid file : '" + dir.string() + "'");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
