@@ -30,32 +30,30 @@ bool is_output_folder(const ConversionRun& run, const fs::path& folder) {
   return false;
 }
 
-// The recorded name of `folder`, if the walk has recorded it.
-const std::string* recorded_name(const ConversionRun& run, const fs::path& folder) {
-  const auto found = run.directory_names.find(path_key(folder));
-  return found == run.directory_names.end() ? nullptr : &found->second;
-}
+// What every entry of one listing shares: whether the listed folder is the input folder, and
+// the name recorded for it (the parent text of what it holds).
+struct ListedFolder {
+  bool is_input;
+  std::optional<std::string> name;
+};
 
-Result<void> visit_directory(ConversionRun& run, const fs::path& folder) {
+Result<void> visit_directory(ConversionRun& run, const fs::path& folder, const ListedFolder& in) {
   if (is_output_folder(run, folder)) return {};
   VANTOR_TRY_VOID(push_directory(run, folder));
   VANTOR_TRY(std::string name, name_text(folder));
   run.directory_names[path_key(folder)] = name;
-  const fs::path parent = folder.parent_path();
-  if (same_path(parent, run.args.input_path)) {
+  if (in.is_input) {
     run.features.push_back(directory_feature(std::move(name), kClassModelElementRoot, "0"));
   } else {
-    const std::string* parent_name = recorded_name(run, parent);
-    run.features.push_back(directory_feature(std::move(name), kClassModelElement,
-                                             parent_name ? *parent_name : std::string()));
+    run.features.push_back(
+        directory_feature(std::move(name), kClassModelElement, in.name.value_or(std::string())));
   }
   return {};
 }
 
-Result<void> visit_file(ConversionRun& run, const fs::path& file) {
-  const fs::path folder = file.parent_path();
+Result<void> visit_file(ConversionRun& run, const fs::path& file, const ListedFolder& in) {
   // Files directly in the input folder are never converted.
-  if (same_path(folder, run.args.input_path)) return {};
+  if (in.is_input) return {};
   const fs::path file_name = file.filename();
   const std::optional<std::string_view> extension = file_extension(file_name.native());
   if (!extension) {
@@ -66,8 +64,7 @@ Result<void> visit_file(ConversionRun& run, const fs::path& file) {
   const std::optional<ReaderKind> kind = reader_kind_for_extension(*extension);
   if (!kind) return {};
   VANTOR_TRY(std::string name, name_text(file));
-  const std::string* parent_name = recorded_name(run, folder);
-  return convert_file(run, folder, name, parent_name ? *parent_name : std::string("root"), *kind);
+  return convert_file(run, file.parent_path(), name, in.name.value_or("root"), *kind);
 }
 
 }  // namespace
@@ -83,18 +80,28 @@ Result<void> push_directory(ConversionRun& run, const fs::path& folder) {
 }
 
 Result<void> walk(ConversionRun& run) {
+  const std::string input_key = path_key(run.args.input_path);
   while (!run.directory_stack.empty()) {
     const fs::path folder = std::move(run.directory_stack.back());
     run.directory_stack.pop_back();
+    const std::string folder_key = path_key(folder);
+    ListedFolder listed{folder_key == input_key, std::nullopt};
+    if (const auto found = run.directory_names.find(folder_key);
+        found != run.directory_names.end()) {
+      listed.name = found->second;
+    }
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      // A link to a folder is not entered: it counts as a file.
-      const fs::file_status status = it->symlink_status(ec);
+      // The listing usually knows each entry's type, which saves a stat per entry. A link to a
+      // folder is not entered: it counts as a file.
+      const bool is_link = it->is_symlink(ec);
       if (ec) return ErrorReport::io(ec);
-      if (status.type() == fs::file_type::directory) {
-        VANTOR_TRY_VOID(visit_directory(run, it->path()));
+      const bool is_directory = !is_link && it->is_directory(ec);
+      if (ec) return ErrorReport::io(ec);
+      if (is_directory) {
+        VANTOR_TRY_VOID(visit_directory(run, it->path(), listed));
       } else {
-        VANTOR_TRY_VOID(visit_file(run, it->path()));
+        VANTOR_TRY_VOID(visit_file(run, it->path(), listed));
       }
     }
     if (ec) return ErrorReport::io(ec);
