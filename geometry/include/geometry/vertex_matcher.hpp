@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -28,8 +29,13 @@ class FlatVertexMatcher {
  private:
   void grow();
 
+  struct FreeSlots {
+    void operator()(std::uint64_t* slots) const;
+  };
+
   std::vector<Point>& vertices_;
-  std::vector<std::uint64_t> slots_;
+  std::unique_ptr<std::uint64_t[], FreeSlots> slots_;
+  std::size_t capacity_ = 0;
   std::size_t mask_ = 0;
   std::size_t size_ = 0;
 };

@@ -48,6 +48,15 @@ Tin empty_mesh(const SGrid& grid, bool carry_properties) {
   return tin;
 }
 
+// Ring entry: node index + 1 (0 = empty) and the vertex it resolved to.
+struct RecentNode {
+  std::size_t node = 0;
+  std::size_t vertex = 0;
+};
+
+// Largest ring per face kind (16 MiB each); larger layers fall back to the hash map more often.
+constexpr std::size_t kMaxRecentNodes = std::size_t{1} << 20;
+
 bool face_shown(const FaceKind& face, const std::array<std::size_t, 8>& node,
                 const std::uint32_t* words) {
   if (words[node[face.corners[0]]] & face.face_bit) return true;
@@ -155,6 +164,15 @@ orvela_helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_pr
   const bool has_split = !grid.split_nodes.empty();
   std::vector<Property>& out_properties = tin.header.properties;
 
+  // A node's own point always resolves to the same vertex of a face kind, so the vertices of
+  // recently seen (face kind, node) pairs are kept in a small ring that covers the nodes a
+  // cell shares with the cells before it; only the rest goes through the hash map. NaN points
+  // never match anything and are not kept.
+  std::size_t ring = 1;
+  while (ring < stride_w + stride_v + 2 && ring < kMaxRecentNodes) ring *= 2;
+  std::vector<RecentNode> recent(kFaceKinds.size() * ring);
+  const std::size_t ring_mask = ring - 1;
+
   for (std::size_t w = 0; w + 1 < dw; ++w) {
     for (std::size_t v = 0; v + 1 < dv; ++v) {
       std::size_t base = w * stride_w + v * stride_v;
@@ -166,11 +184,13 @@ orvela_helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_pr
           const FaceKind& face = kFaceKinds[f];
           if (!face_shown(face, node, w_data)) continue;
           std::array<Point, 4> p;
+          std::array<bool, 4> own{};  // the node's own point, not a split copy
           for (unsigned i = 0; i < 4; ++i) {
             const unsigned corner = face.corners[i];
             const SplitNode* split =
                 has_split ? grid.split_nodes.find(node[corner], corner) : nullptr;
-            p[i] = split != nullptr ? split->point : grid.points[node[corner]];
+            own[i] = split == nullptr;
+            p[i] = own[i] ? grid.points[node[corner]] : split->point;
           }
           if (p[0] == p[2]) continue;
           const bool keep_a = !(p[1] == p[0] || p[1] == p[2]);
@@ -182,9 +202,16 @@ orvela_helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_pr
           std::size_t new_count = 0;
           for (unsigned i = 0; i < 4; ++i) {
             if ((i == 1 && !keep_a) || (i == 3 && !keep_b)) continue;
+            const std::size_t n = node[face.corners[i]];
+            RecentNode* cached = own[i] ? &recent[f * ring + (n & ring_mask)] : nullptr;
+            if (cached != nullptr && cached->node == n + 1) {
+              index[i] = cached->vertex;
+              continue;
+            }
             const std::size_t before = tin.vertices.size();
             index[i] = matcher.index_of(f, p[i]);
             if (tin.vertices.size() != before) used[new_count++] = i;
+            if (cached != nullptr && p[i] == p[i]) *cached = RecentNode{n + 1, index[i]};
           }
           if (keep_a) tin.triangles.push_back(Triangle{{index[0], index[2], index[1]}});
           if (keep_b) tin.triangles.push_back(Triangle{{index[0], index[3], index[2]}});

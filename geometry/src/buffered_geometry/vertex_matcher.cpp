@@ -1,7 +1,13 @@
 #include "geometry/vertex_matcher.hpp"
 
+#include <algorithm>
 #include <bit>
-#include <cstring>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace orvela_geometry {
 
@@ -29,20 +35,40 @@ std::uint64_t mix(std::uint64_t h) {
   return h;
 }
 
+// Each coordinate is mixed on its own: whole-number coordinates have long runs of zero low
+// bits, which a multiply-and-xor chain alone leaves clustered.
 std::uint64_t hash_key(unsigned face_kind, const Point& p) {
-  std::uint64_t h = bits_of(p.x) * 0x9e3779b97f4a7c15ull;
-  h = (h ^ bits_of(p.y)) * 0xbf58476d1ce4e5b9ull;
-  h = (h ^ bits_of(p.z)) * 0x94d049bb133111ebull;
-  return mix(h ^ face_kind);
+  std::uint64_t h = mix(bits_of(p.x) + face_kind);
+  h = mix(h ^ bits_of(p.y));
+  return mix(h ^ bits_of(p.z));
+}
+
+// A table of `capacity` empty slots. Lookups land anywhere in it, so a large one asks for huge
+// pages: with 4 KiB pages nearly every lookup would also miss the TLB.
+std::uint64_t* allocate_slots(std::size_t capacity) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const std::size_t bytes = capacity * sizeof(std::uint64_t);
+  const std::size_t align = bytes >= kHugePage ? kHugePage : 64;
+  const std::size_t rounded = (bytes + align - 1) / align * align;
+  auto* slots = static_cast<std::uint64_t*>(std::aligned_alloc(align, rounded));
+  if (slots == nullptr) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+  if (align == kHugePage) (void)madvise(slots, rounded, MADV_HUGEPAGE);
+#endif
+  std::fill(slots, slots + capacity, kEmpty);
+  return slots;
 }
 
 }  // namespace
+
+void FlatVertexMatcher::FreeSlots::operator()(std::uint64_t* slots) const { std::free(slots); }
 
 FlatVertexMatcher::FlatVertexMatcher(std::vector<Point>& vertices, std::size_t expected)
     : vertices_(vertices) {
   std::size_t capacity = 16;
   while (capacity < expected * 2) capacity *= 2;
-  slots_.assign(capacity, kEmpty);
+  slots_.reset(allocate_slots(capacity));
+  capacity_ = capacity;
   mask_ = capacity - 1;
 }
 
@@ -63,15 +89,18 @@ std::size_t FlatVertexMatcher::index_of(unsigned face_kind, const Point& point) 
   const std::size_t index = vertices_.size();
   vertices_.push_back(point);
   slots_[slot] = tag_and_kind | index;
-  if (++size_ * 2 > slots_.size()) grow();
+  if (++size_ * 2 > capacity_) grow();
   return index;
 }
 
 void FlatVertexMatcher::grow() {
-  std::vector<std::uint64_t> old(slots_.size() * 2, kEmpty);
+  const std::size_t old_capacity = capacity_;
+  std::unique_ptr<std::uint64_t[], FreeSlots> old(allocate_slots(old_capacity * 2));
   old.swap(slots_);
-  mask_ = slots_.size() - 1;
-  for (std::uint64_t entry : old) {
+  capacity_ = old_capacity * 2;
+  mask_ = capacity_ - 1;
+  for (std::size_t i = 0; i < old_capacity; ++i) {
+    const std::uint64_t entry = old[i];
     if (entry == kEmpty) continue;
     const Point& p = vertices_[static_cast<std::size_t>(entry & kIndexMask)];
     const unsigned face_kind = static_cast<unsigned>((entry & kKindMask) >> kIndexBits);
