@@ -15,8 +15,7 @@ std::string_view target_platform_text(TargetPlatform platform) {
 }
 
 std::optional<TargetPlatform> target_platform_from_text(std::string_view text) {
-  for (TargetPlatform platform :
-       {TargetPlatform::Android, TargetPlatform::Ios, TargetPlatform::Both}) {
+  for (TargetPlatform platform : kTargetPlatforms) {
     if (text == target_platform_text(platform)) return platform;
   }
   return std::nullopt;

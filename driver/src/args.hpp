@@ -9,6 +9,9 @@ namespace vantor {
 // Which viewer formats a run writes; the numeric order is part of the contract.
 enum class TargetPlatform : unsigned char { Android, Ios, Both };
 
+inline constexpr TargetPlatform kTargetPlatforms[] = {TargetPlatform::Android, TargetPlatform::Ios,
+                                                      TargetPlatform::Both};
+
 // The command-line word of a platform: "android", "ios" or "both".
 std::string_view target_platform_text(TargetPlatform platform);
 

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace vantor {
 
@@ -20,6 +21,14 @@ struct RawArgs {
   bool start_server = false;
 };
 
+std::vector<std::string> platform_words() {
+  std::vector<std::string> words;
+  for (TargetPlatform platform : kTargetPlatforms) {
+    words.emplace_back(target_platform_text(platform));
+  }
+  return words;
+}
+
 void describe_options(CLI::App& app, RawArgs& raw) {
   app.description(kDescription);
   app.set_version_flag("-V,--version", "vantor 0.2.0");
@@ -31,7 +40,7 @@ void describe_options(CLI::App& app, RawArgs& raw) {
                  "Target platform for this new endpoint. By default, Android and iOS will both "
                  "be supported")
       ->type_name("TARGET_PLATFORM")
-      ->check(CLI::IsMember({"android", "ios", "both"}))
+      ->check(CLI::IsMember(platform_words()))
       ->capture_default_str();
   app.add_option("-o,--output-path", raw.output_path,
                  "Output path that will hold all converted files and JSON information. This "
@@ -69,9 +78,6 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
-    return {std::nullopt, 0};
-  } catch (const CLI::CallForAllHelp&) {
-    out << app.help("", CLI::AppFormatMode::All);
     return {std::nullopt, 0};
   } catch (const CLI::CallForVersion& e) {
     out << e.what() << '\n';

@@ -1,5 +1,6 @@
 #include "walk.hpp"
 
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
