@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -209,6 +213,110 @@ TEST(SGridMesh, SplitNodeChangesOnlyItsCorner) {
   // own point as P3 (cell 1), P1 (cell 2) and P0 (cell 3): 1 + 1 + 2 uses.
   EXPECT_EQ(moved_uses, 2u);
   EXPECT_EQ(plain_uses, 4u);
+}
+
+// The conversion written out plainly, one map lookup per corner, to check the fast one against.
+Tin reference_mesh(const SGrid& grid) {
+  Tin tin;
+  const std::size_t du = grid.bound.du(), dv = grid.bound.dv(), dw = grid.bound.dw();
+  const std::vector<std::uint32_t> words = grid.node_flags->decode();
+  const unsigned table[6][6] = {{0, 2, 6, 4, 12, 15}, {1, 5, 7, 3, 12, 15}, {0, 1, 5, 4, 13, 16},
+                                {2, 6, 7, 3, 13, 16}, {0, 1, 3, 2, 14, 17}, {4, 6, 7, 5, 14, 17}};
+  std::map<std::tuple<unsigned, double, double, double>, std::size_t> seen;
+  auto lookup = [&](unsigned f, const Point& p) {
+    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) {
+      tin.vertices.push_back(p);
+      return tin.vertices.size() - 1;
+    }
+    auto [it, inserted] =
+        seen.try_emplace({f, p.x + 0.0, p.y + 0.0, p.z + 0.0}, tin.vertices.size());
+    if (inserted) tin.vertices.push_back(p);
+    return it->second;
+  };
+  for (std::size_t w = 0; w + 1 < dw; ++w) {
+    for (std::size_t v = 0; v + 1 < dv; ++v) {
+      for (std::size_t u = 0; u + 1 < du; ++u) {
+        const std::size_t base = u + du * (v + dv * w);
+        if (words[base] >> 23 & 1) continue;
+        std::size_t node[8];
+        for (unsigned k = 0; k < 8; ++k) {
+          node[k] = (u + (k & 1)) + du * ((v + (k >> 1 & 1)) + dv * (w + (k >> 2 & 1)));
+        }
+        for (unsigned f = 0; f < 6; ++f) {
+          const unsigned* c = table[f];
+          bool shown = words[node[c[0]]] >> c[4] & 1;
+          bool all = true;
+          for (unsigned i = 0; i < 4; ++i) {
+            all = all && ((words[node[c[i]]] >> c[5] & 1) || (words[node[c[i]]] >> 28 & 1));
+          }
+          if (!shown && !all) continue;
+          Point p[4];
+          for (unsigned i = 0; i < 4; ++i) {
+            const SplitNode* split = grid.split_nodes.find(node[c[i]], c[i]);
+            p[i] = split ? split->point : grid.points[node[c[i]]];
+          }
+          if (p[0] == p[2]) continue;
+          const bool a = !(p[1] == p[0] || p[1] == p[2]);
+          const bool b = !(p[3] == p[0] || p[3] == p[2]);
+          if (!a && !b) continue;
+          std::size_t index[4] = {};
+          for (unsigned i = 0; i < 4; ++i) {
+            if ((i == 1 && !a) || (i == 3 && !b)) continue;
+            index[i] = lookup(f, p[i]);
+          }
+          if (a) tin.triangles.push_back(Triangle{{index[0], index[2], index[1]}});
+          if (b) tin.triangles.push_back(Triangle{{index[0], index[3], index[2]}});
+        }
+      }
+    }
+  }
+  return tin;
+}
+
+// Equal vertex lists, where NaN coordinates count as equal to each other.
+bool same_points(const std::vector<Point>& a, const std::vector<Point>& b) {
+  auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!same(a[i].x, b[i].x) || !same(a[i].y, b[i].y) || !same(a[i].z, b[i].z)) return false;
+  }
+  return true;
+}
+
+TEST(SGridMesh, MatchesThePlainConversionOnRandomGrids) {
+  std::mt19937 random(7);
+  const std::uint32_t bits[] = {NodeFlags::kFaceU,   NodeFlags::kFaceV,   NodeFlags::kFaceW,
+                                NodeFlags::kCornerU, NodeFlags::kCornerV, NodeFlags::kCornerW,
+                                NodeFlags::kDead,    kAllCorners};
+  for (int round = 0; round < 40; ++round) {
+    const std::int64_t nu = 2 + random() % 5, nv = 2 + random() % 5, nw = 2 + random() % 4;
+    SGrid grid = lattice(nu, nv, nw, [&](std::size_t) {
+      std::uint32_t word = 0;
+      for (std::uint32_t bit : bits) word |= (random() % 3 == 0) ? bit : 0u;
+      return word;
+    });
+    // Collapse some nodes onto others (shared and degenerate corners), add a NaN and -0.
+    for (Point& p : grid.points) {
+      if (random() % 4 == 0) p = grid.points[random() % grid.points.size()];
+      if (random() % 50 == 0) p.z = std::numeric_limits<double>::quiet_NaN();
+      if (p.x == 0 && random() % 2 == 0) p.x = -0.0;
+    }
+    for (int s = 0; s < 6; ++s) {
+      SplitNode split;
+      split.node_index = random() % grid.points.size();
+      for (bool& corner : split.corners) corner = random() % 3 == 0;
+      split.point =
+          random() % 2 == 0 ? grid.points[random() % grid.points.size()] : Point{0.5 * s, 9, -1};
+      grid.add_split_node(split);
+    }
+    const Tin expected = reference_mesh(grid);
+    for (const auto& tin :
+         {convert_to_mesh(grid, false), convert_to_mesh_with<StdVertexMatcher>(grid, false)}) {
+      ASSERT_TRUE(tin);
+      EXPECT_EQ(tin->triangles, expected.triangles) << round;
+      EXPECT_TRUE(same_points(tin->vertices, expected.vertices)) << round;
+    }
+  }
 }
 
 TEST(SGridMesh, SplitNodeLookup) {
