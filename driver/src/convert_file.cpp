@@ -1,15 +1,101 @@
 #include "convert_file.hpp"
 
-namespace vantor {
+#include <string>
+#include <utility>
 
-orvela_helper::Result<void> convert_file(ConversionRun& /*run*/,
-                                         const std::filesystem::path& /*folder*/,
-                                         const std::string& file_name,
-                                         const std::string& /*parent_name*/, ReaderKind kind) {
-  // The readers and writers are not wired in yet: refuse rather than report a false success.
-  const char* format = kind == ReaderKind::Gocad ? "GOCAD" : "OBJ";
-  return orvela_helper::ErrorReport::message(std::string("Converting ") + format +
-                                             " files is not supported yet: " + file_name);
+#include "feature_entry.hpp"
+#include "geometry/geometry.hpp"
+#include "parsers/gocad/header_scan.hpp"
+#include "parsers/gocad/parse_gocad.hpp"
+#include "path_text.hpp"
+#include "writers/obj_writer.hpp"
+#include "writers/usd_writer.hpp"
+#include "writers/writer_context.hpp"
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+using orvela_geometry::Color;
+using orvela_geometry::Geometry;
+using orvela_helper::Result;
+using orvela_parsers::ObjectHeader;
+using orvela_parsers::ObjectHeaderList;
+namespace gocad = orvela_parsers::gocad;
+
+// The objects to convert: the file's TSurf objects, or, when it has none, all of its objects.
+Result<ObjectHeaderList> listed_objects(const fs::path& folder, const std::string& file_name) {
+  VANTOR_TRY(ObjectHeaderList surfaces,
+             gocad::read_object_headers(folder, file_name, gocad::kTSurfKind));
+  if (!surfaces.empty()) return surfaces;
+  return gocad::read_object_headers(folder, file_name, gocad::kAllKinds);
+}
+
+// Parses one listed object and writes it into `output_folder` with the run's writers.
+Result<void> convert_object(const ConversionRun& run, const fs::path& folder,
+                            const std::string& file_name, const ObjectHeader& header,
+                            const Color& colour, const fs::path& output_folder) {
+  gocad::GocadParseOptions options;
+  options.z_mode = gocad::kAnyZ;
+  VANTOR_TRY(orvela_parsers::FileGeometries collection,
+             gocad::parse_gocad(folder, file_name, options,
+                                gocad::ByteRange{header.start_offset, header.end_offset}));
+  // The default colour goes to the first part when it is a mesh that can show it.
+  if (!collection.parts.empty()) {
+    const auto kind = collection.parts.front().kind();
+    if (kind == orvela_geometry::GeometryKind::Tin ||
+        kind == orvela_geometry::GeometryKind::Tetrahedral) {
+      collection.parts.front().header().metadata.emplace_back(
+          orvela_geometry::PropertyName::color(), orvela_geometry::MetadataValue(colour));
+    }
+  }
+  const Geometry geometry(std::move(collection));
+
+  orvela_writers::WriterContext context(output_folder);
+  const TargetPlatform platform = run.args.target_platform;
+  if (writes_usd(platform)) {
+    VANTOR_TRY_VOID(orvela_writers::usd::write_file(geometry, context));
+  }
+  if (writes_obj(platform)) {
+    orvela_writers::obj::ObjWriterOptions obj_options;
+    obj_options.keep_z_up = false;
+    obj_options.mirror = true;
+    obj_options.write_normals = false;
+    VANTOR_TRY_VOID(orvela_writers::obj::write_file(geometry, context, obj_options));
+  }
+  // Explicitly, so that a failed flush or close ends the run instead of leaving a short file.
+  return context.close();
+}
+
+Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std::string& file_name,
+                           const std::string& parent_name) {
+  VANTOR_TRY(ObjectHeaderList headers, listed_objects(folder, file_name));
+  if (headers.empty()) {
+    VANTOR_TRY(std::string path, path_text(folder / file_name));
+    *run.console << "No GOCAD object found in file, skipped: " << path << '\n';
+    return {};
+  }
+  // One object, one numbered folder, one feature.
+  for (const ObjectHeader& header : headers) {
+    const Color colour = header.colour.value_or(Color{1.0f, 1.0f, 1.0f, 1.0f});
+    const std::int64_t id = run.geometry_counter;
+    const fs::path output_folder = run.feature_files_folder / std::to_string(id);
+    VANTOR_TRY_VOID(convert_object(run, folder, file_name, header, colour, output_folder));
+    run.features.push_back(
+        file_feature(header.name, colour.r, colour.g, colour.b, parent_name, id));
+    run.geometry_counter = id + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> convert_file(ConversionRun& run, const fs::path& folder, const std::string& file_name,
+                          const std::string& parent_name, ReaderKind kind) {
+  if (kind == ReaderKind::Gocad) return convert_gocad(run, folder, file_name, parent_name);
+  // The OBJ reader is not wired in yet: refuse rather than report a false success.
+  return orvela_helper::ErrorReport::message("Converting OBJ files is not supported yet: " +
+                                             file_name);
 }
 
 }  // namespace vantor

@@ -9,10 +9,12 @@
 
 namespace vantor {
 
-// Converts one recognised file `<folder>/<file_name>` into
-// `<run.feature_files_folder>/<counter>` with the writers of the run's target platform,
-// appends one feature per object (parent `parent_name`) and advances the counter. Fails with
-// the reader's or writer's error, which ends the run.
+// Converts one recognised file `<folder>/<file_name>`: every listed object (a GOCAD file's TSurf
+// objects, or all of its objects when it has no TSurf) is parsed by its byte range and written
+// with the writers of the run's target platform into its own `<feature files>/<counter>`,
+// gets one feature (parent `parent_name`, id = that counter) and advances the counter by one.
+// A GOCAD file without any object is reported on the console and skipped. Fails with the
+// reader's or writer's error (also a failed flush or close of an output file), which ends the run.
 orvela_helper::Result<void> convert_file(ConversionRun& run, const std::filesystem::path& folder,
                                          const std::string& file_name,
                                          const std::string& parent_name, ReaderKind kind);

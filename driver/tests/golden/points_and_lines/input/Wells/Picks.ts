@@ -1,0 +1,22 @@
+GOCAD VSet 1
+HEADER {
+name:Picks
+*atoms*color:0 0 1 1
+}
+ZPOSITIVE Elevation
+SUBVSET
+VRTX 1 10 20 -30
+VRTX 2 11 21 -31.5
+END
+GOCAD PLine 1
+HEADER {
+name:Trace
+}
+ZPOSITIVE Elevation
+ILINE
+VRTX 1 0 0 0
+VRTX 2 1 0 0
+VRTX 3 2 1 0
+SEG 1 2
+SEG 2 3
+END
