@@ -1,5 +1,6 @@
 #include "path_text.hpp"
 
+#include "parsers/utf8.hpp"
 #include "utf8.hpp"
 
 namespace vantor {
@@ -14,13 +15,13 @@ orvela_helper::ErrorReport invalid_text(const std::filesystem::path& path) {
 }  // namespace
 
 orvela_helper::Result<std::string> path_text(const std::filesystem::path& path) {
-  if (is_valid_utf8(path.native())) return path.native();
+  if (orvela_parsers::is_utf8(path.native())) return path.native();
   return invalid_text(path);
 }
 
 orvela_helper::Result<std::string> name_text(const std::filesystem::path& entry) {
   std::string name = entry.filename().native();
-  if (is_valid_utf8(name)) return name;
+  if (orvela_parsers::is_utf8(name)) return name;
   return invalid_text(entry);
 }
 

@@ -35,16 +35,6 @@ std::size_t decode_utf8(std::string_view bytes, char32_t& c) {
   return length;
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-  char32_t c = 0;
-  while (!bytes.empty()) {
-    const std::size_t length = decode_utf8(bytes, c);
-    if (length == 0) return false;
-    bytes.remove_prefix(length);
-  }
-  return true;
-}
-
 std::string lossy_utf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());

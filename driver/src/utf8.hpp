@@ -10,9 +10,6 @@ namespace vantor {
 // or 0 when it is ill-formed (overlong, surrogate, past U+10FFFF, cut short) or `bytes` is empty.
 std::size_t decode_utf8(std::string_view bytes, char32_t& c);
 
-// True when `bytes` is well-formed UTF-8 throughout.
-bool is_valid_utf8(std::string_view bytes);
-
 // `bytes` with every ill-formed byte replaced by U+FFFD, for messages about such names.
 std::string lossy_utf8(std::string_view bytes);
 

@@ -47,11 +47,8 @@ TEST(WalkRules, PathsCompareComponentWise) {
 }
 
 TEST(WalkRules, NamesMustBeUtf8) {
-  EXPECT_TRUE(vantor::is_valid_utf8("plain \xC3\xA9 \xF0\x9F\x98\x80"));
-  for (const char* bad : {"\xFF", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
-    EXPECT_FALSE(vantor::is_valid_utf8(bad)) << bad;
-  }
-  EXPECT_EQ(vantor::path_text("in/A").value(), "in/A");
+  EXPECT_EQ(vantor::path_text("in/\xC3\xA9t\xC3\xA9").value(), "in/\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(vantor::lossy_utf8("a\xC3\xA9\xFF\xC3"), "a\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD");
   const auto bad = vantor::name_text("in/\xE9t\xE9/x.ts");
   EXPECT_EQ(bad.value(), "x.ts");
   const auto bad_name = vantor::name_text("in/\xE9t\xE9");
