@@ -1,0 +1,69 @@
+// Reads every GOCAD file of the shared corpus of real files (when it is present) and reports
+// per object its parts, vertices and elements or its error. Every file's header scan must
+// succeed and every TSurf object must be read.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+
+#include "parsers/gocad/header_scan.hpp"
+#include "parsers/gocad/parse_gocad.hpp"
+
+namespace {
+
+using namespace orvela_parsers::gocad;
+
+std::size_t element_count(const orvela_geometry::Geometry& part) {
+  if (auto* t = part.get_if<orvela_geometry::Tin>()) return t->triangles.size();
+  if (auto* m = part.get_if<orvela_geometry::MultiLine>()) return m->segments.size();
+  if (auto* s = part.get_if<orvela_geometry::Tetrahedral>()) return s->tetrahedra.size();
+  return 0;
+}
+
+TEST(Corpus, EveryTSurfObjectIsRead) {
+  const std::filesystem::path corpus = std::filesystem::path(VANTOR_SHARED_DIR) / "corpus";
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no shared corpus at " << corpus;
+  const std::set<std::string> extensions = {".ts", ".gp", ".vs", ".pl", ".so", ".vo", ".sg", ".ml"};
+  std::size_t files = 0;
+  std::size_t tsurfs = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    if (!entry.is_regular_file() || !extensions.count(entry.path().extension().string())) continue;
+    ++files;
+    const auto dir = entry.path().parent_path();
+    const std::string name = entry.path().filename().string();
+    const std::string shown = std::filesystem::relative(entry.path(), corpus).string();
+    auto headers = read_object_headers(dir, name, kAllKinds);
+    ASSERT_TRUE(headers) << shown << ": " << headers.error().display();
+    std::cout << shown << ": " << headers->size() << " objects\n";
+    for (const auto& header : *headers) {
+      auto geometry = parse_gocad(dir, name, {}, ByteRange{header.start_offset, header.end_offset});
+      std::cout << "  " << display(header.gocad_type) << " '" << header.name << "': ";
+      if (!geometry) {
+        std::cout << "error: " << geometry.error().display() << "\n";
+        EXPECT_NE(header.gocad_type, GocadType::TSurf)
+            << shown << " '" << header.name << "': " << geometry.error().display();
+        continue;
+      }
+      std::size_t vertices = 0;
+      std::size_t elements = 0;
+      for (const auto& part : geometry->parts) {
+        if (part.vertices() != nullptr) vertices += part.vertices()->size();
+        elements += element_count(part);
+      }
+      std::cout << geometry->parts.size() << " parts, " << vertices << " vertices, " << elements
+                << " elements\n";
+      if (header.gocad_type == GocadType::TSurf) {
+        ++tsurfs;
+        EXPECT_GT(vertices, 0u) << shown << " '" << header.name << "'";
+        EXPECT_GT(elements, 0u) << shown << " '" << header.name << "'";
+      }
+    }
+  }
+  std::cout << files << " files, " << tsurfs << " TSurf objects read\n";
+  EXPECT_GT(tsurfs, 30u);
+}
+
+}  // namespace
