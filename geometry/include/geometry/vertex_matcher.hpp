@@ -22,7 +22,20 @@ class FlatVertexMatcher {
   FlatVertexMatcher(std::vector<Point>& vertices, std::size_t expected);
 
   // Index of (face_kind, point) in the vertex list, appending the point when unseen.
-  std::size_t index_of(unsigned face_kind, const Point& point);
+  std::size_t index_of(unsigned face_kind, const Point& point) {
+    return index_of(face_kind, point, hash(face_kind, point));
+  }
+
+  // As above with the key's hash computed beforehand (see hash()).
+  std::size_t index_of(unsigned face_kind, const Point& point, std::uint64_t hash);
+
+  // The hash of a key; prefetch() starts loading its slot so that several lookups can wait
+  // for memory at the same time.
+  static std::uint64_t hash(unsigned face_kind, const Point& point);
+
+  void prefetch(std::uint64_t hash) const {
+    __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & mask_]);
+  }
 
   std::size_t size() const { return size_; }
 
@@ -47,6 +60,14 @@ class StdVertexMatcher {
   StdVertexMatcher(std::vector<Point>& vertices, std::size_t expected);
 
   std::size_t index_of(unsigned face_kind, const Point& point);
+
+  std::size_t index_of(unsigned face_kind, const Point& point, std::uint64_t) {
+    return index_of(face_kind, point);
+  }
+
+  static std::uint64_t hash(unsigned, const Point&) { return 0; }
+
+  void prefetch(std::uint64_t) const {}
 
   std::size_t size() const { return map_.size(); }
 

@@ -7,6 +7,7 @@
 #include "geometry/geometry_error.hpp"
 #include "geometry/vertex_matcher.hpp"
 #include "helper/log.hpp"
+#include "huge_pages.hpp"
 
 namespace orvela_geometry {
 
@@ -52,6 +53,18 @@ Tin empty_mesh(const SGrid& grid, bool carry_properties) {
 struct RecentNode {
   std::size_t node = 0;
   std::size_t vertex = 0;
+};
+
+// One shown face of a cell: its corner points, which of them are the nodes' own points, the
+// triangles kept and the matcher hashes of the corners to look up.
+struct ShownFace {
+  unsigned kind = 0;
+  std::array<Point, 4> p;
+  std::array<bool, 4> own{};
+  bool keep_a = false;
+  bool keep_b = false;
+  std::array<std::uint64_t, 4> hash{};
+  std::array<bool, 4> hashed{};
 };
 
 // Largest ring per face kind (16 MiB each); larger layers fall back to the hash map more often.
@@ -160,6 +173,8 @@ orvela_helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_pr
   tin.triangles.reserve(2 * shown);
   // In a closed surface every vertex is shared by about four faces of its kind.
   tin.vertices.reserve(shown + shown / 4 + 64);
+  detail::advise_huge_pages(tin.triangles);
+  detail::advise_huge_pages(tin.vertices);
   Matcher matcher(tin.vertices, shown + shown / 4 + 64);
   const bool has_split = !grid.split_nodes.empty();
   std::vector<Property>& out_properties = tin.header.properties;
@@ -180,41 +195,64 @@ orvela_helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_pr
         if (w_data[base] & NodeFlags::kDead) continue;
         std::array<std::size_t, 8> node;
         for (unsigned k = 0; k < 8; ++k) node[k] = base + corner_offset[k];
+
+        // First gather the cell's shown faces and start loading the hash slots of the corners
+        // the ring does not know, then resolve them in order: the loads overlap.
+        std::array<ShownFace, 6> faces;
+        std::size_t face_count = 0;
         for (unsigned f = 0; f < kFaceKinds.size(); ++f) {
           const FaceKind& face = kFaceKinds[f];
           if (!face_shown(face, node, w_data)) continue;
-          std::array<Point, 4> p;
-          std::array<bool, 4> own{};  // the node's own point, not a split copy
+          ShownFace& s = faces[face_count];
+          s.kind = f;
+          s.hashed = {};
           for (unsigned i = 0; i < 4; ++i) {
             const unsigned corner = face.corners[i];
             const SplitNode* split =
                 has_split ? grid.split_nodes.find(node[corner], corner) : nullptr;
-            own[i] = split == nullptr;
-            p[i] = own[i] ? grid.points[node[corner]] : split->point;
+            s.own[i] = split == nullptr;
+            s.p[i] = s.own[i] ? grid.points[node[corner]] : split->point;
           }
-          if (p[0] == p[2]) continue;
-          const bool keep_a = !(p[1] == p[0] || p[1] == p[2]);
-          const bool keep_b = !(p[3] == p[0] || p[3] == p[2]);
-          if (!keep_a && !keep_b) continue;
+          if (s.p[0] == s.p[2]) continue;
+          s.keep_a = !(s.p[1] == s.p[0] || s.p[1] == s.p[2]);
+          s.keep_b = !(s.p[3] == s.p[0] || s.p[3] == s.p[2]);
+          if (!s.keep_a && !s.keep_b) continue;
+          for (unsigned i = 0; i < 4; ++i) {
+            if ((i == 1 && !s.keep_a) || (i == 3 && !s.keep_b)) continue;
+            const std::size_t n = node[face.corners[i]];
+            if (s.own[i] && recent[f * ring + (n & ring_mask)].node == n + 1) continue;
+            s.hash[i] = matcher.hash(f, s.p[i]);
+            s.hashed[i] = true;
+            matcher.prefetch(s.hash[i]);
+          }
+          ++face_count;
+        }
 
+        for (std::size_t fi = 0; fi < face_count; ++fi) {
+          const ShownFace& s = faces[fi];
+          const unsigned f = s.kind;
+          const FaceKind& face = kFaceKinds[f];
           std::array<std::size_t, 4> index{};
           std::array<unsigned, 4> used{};  // face corner of each new vertex, in order
           std::size_t new_count = 0;
           for (unsigned i = 0; i < 4; ++i) {
-            if ((i == 1 && !keep_a) || (i == 3 && !keep_b)) continue;
+            if ((i == 1 && !s.keep_a) || (i == 3 && !s.keep_b)) continue;
             const std::size_t n = node[face.corners[i]];
-            RecentNode* cached = own[i] ? &recent[f * ring + (n & ring_mask)] : nullptr;
+            RecentNode* cached = s.own[i] ? &recent[f * ring + (n & ring_mask)] : nullptr;
             if (cached != nullptr && cached->node == n + 1) {
               index[i] = cached->vertex;
               continue;
             }
             const std::size_t before = tin.vertices.size();
-            index[i] = matcher.index_of(f, p[i]);
+            // A ring entry seen above may have been replaced since when the ring is smaller
+            // than a cell's reach; then the hash is computed here.
+            index[i] =
+                matcher.index_of(f, s.p[i], s.hashed[i] ? s.hash[i] : matcher.hash(f, s.p[i]));
             if (tin.vertices.size() != before) used[new_count++] = i;
-            if (cached != nullptr && p[i] == p[i]) *cached = RecentNode{n + 1, index[i]};
+            if (cached != nullptr && s.p[i] == s.p[i]) *cached = RecentNode{n + 1, index[i]};
           }
-          if (keep_a) tin.triangles.push_back(Triangle{{index[0], index[2], index[1]}});
-          if (keep_b) tin.triangles.push_back(Triangle{{index[0], index[3], index[2]}});
+          if (s.keep_a) tin.triangles.push_back(Triangle{{index[0], index[2], index[1]}});
+          if (s.keep_b) tin.triangles.push_back(Triangle{{index[0], index[3], index[2]}});
 
           if (carry_properties) {
             for (std::size_t n = 0; n < new_count; ++n) {

@@ -72,8 +72,12 @@ FlatVertexMatcher::FlatVertexMatcher(std::vector<Point>& vertices, std::size_t e
   mask_ = capacity - 1;
 }
 
-std::size_t FlatVertexMatcher::index_of(unsigned face_kind, const Point& point) {
-  const std::uint64_t hash = hash_key(face_kind, point);
+std::uint64_t FlatVertexMatcher::hash(unsigned face_kind, const Point& point) {
+  return hash_key(face_kind, point);
+}
+
+std::size_t FlatVertexMatcher::index_of(unsigned face_kind, const Point& point,
+                                        std::uint64_t hash) {
   const std::uint64_t tag_and_kind =
       ((hash >> kTagShift) << kTagShift) | (std::uint64_t{face_kind} << kIndexBits);
   std::size_t slot = static_cast<std::size_t>(hash) & mask_;
