@@ -5,6 +5,7 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +127,33 @@ void drain(Descriptor& out, Descriptor& err) {
   }
 }
 
+// While it lives, Ctrl-C and Ctrl-\\ do not end this process, as with system(): they are meant
+// for the child (the server), which stops, and the wait then ends normally.
+class InterruptsIgnored {
+ public:
+  InterruptsIgnored() {
+    struct sigaction ignore {};
+
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &saved_int_);
+    ::sigaction(SIGQUIT, &ignore, &saved_quit_);
+  }
+
+  InterruptsIgnored(const InterruptsIgnored&) = delete;
+  InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+
+  ~InterruptsIgnored() {
+    ::sigaction(SIGINT, &saved_int_, nullptr);
+    ::sigaction(SIGQUIT, &saved_quit_, nullptr);
+  }
+
+ private:
+  struct sigaction saved_int_ {};
+
+  struct sigaction saved_quit_ {};
+};
+
 }  // namespace
 
 std::optional<std::string> default_route_interface(std::string_view route_table) {
@@ -196,9 +224,24 @@ Result<int> run_discarding_output(const std::string& program,
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  // The child gets the default action for the signals this process ignores while it waits.
+  posix_spawnattr_t attributes;
+  if (const int rc = ::posix_spawnattr_init(&attributes); rc != 0) {
+    ::posix_spawn_file_actions_destroy(&actions);
+    return errno_error(rc);
+  }
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  const InterruptsIgnored interrupts_ignored;
   pid_t pid = 0;
   // posix_spawnp reports a failed exec (no such program, not executable) as its result.
-  const int rc = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
   out_write.reset();
   err_write.reset();

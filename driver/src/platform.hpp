@@ -24,8 +24,9 @@ std::optional<std::string> own_ipv4_address();
 
 // Starts `program` (looked up on PATH) with `arguments`, without a shell, with standard input
 // from /dev/null and standard output and error drained and discarded, and waits for its end.
-// Returns its exit status (128 + signal number when a signal ended it). Fails with the I/O
-// error when it cannot be started (e.g. no such program).
+// Interrupts from the terminal (SIGINT, SIGQUIT) end the child but not the wait. Returns its
+// exit status (128 + signal number when a signal ended it). Fails with the I/O error when it
+// cannot be started (e.g. no such program).
 orvela_helper::Result<int> run_discarding_output(const std::string& program,
                                                  const std::vector<std::string>& arguments);
 

@@ -54,6 +54,11 @@ TEST(Platform, ChildOutputIsDrainedAndItsStatusReturned) {
   EXPECT_EQ(*run_discarding_output("sh", {"-c", "kill -9 $$"}), 128 + 9);
 }
 
+TEST(Platform, InterruptStopsTheChildNotTheWaitingProcess) {
+  // An interrupt that reaches this process too (as Ctrl-C reaches the whole terminal group).
+  EXPECT_EQ(*run_discarding_output("sh", {"-c", "kill -INT $PPID; kill -INT $$; exit 0"}), 128 + 2);
+}
+
 TEST(Platform, ProgramThatCannotStartIsAnError) {
   const auto status = run_discarding_output("vantor-no-such-program", {});
   ASSERT_FALSE(status);
