@@ -343,6 +343,11 @@ TEST(SGridMesh, GridsWithoutCellsAreEmpty) {
     ASSERT_TRUE(tin);
     EXPECT_TRUE(tin->triangles.empty());
   }
+  SGrid backwards = lattice_all(2, 2, 2, kAllCorners);
+  backwards.bound = {{2, 0, 0}, {0, 2, 2}};
+  auto tin = convert_to_mesh(backwards, false);
+  ASSERT_TRUE(tin);
+  EXPECT_TRUE(tin->triangles.empty());
 }
 
 TEST(SGridMesh, ShortPointOrFlagListsFail) {

@@ -119,7 +119,13 @@ orvela_helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_pr
   const std::uint64_t node_count = grid.bound.node_count();
 
   Tin tin = empty_mesh(grid, carry_properties);
-  if (!grid.node_flags || du < 2 || dv < 2 || dw < 2) return tin;  // nothing can be shown
+  // Cells run from lower up to upper - 1: none without flags, or when an axis holds fewer
+  // than two nodes or runs backwards.
+  const GridPoint& lo = grid.bound.lower;
+  const GridPoint& hi = grid.bound.upper;
+  if (!grid.node_flags || du < 2 || dv < 2 || dw < 2 || hi.x < lo.x || hi.y < lo.y || hi.z < lo.z) {
+    return tin;
+  }
 
   // Everything below reads node-indexed data; check its length once, up front.
   if (grid.points.size() < node_count) {
