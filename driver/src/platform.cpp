@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -45,16 +46,10 @@ std::string_view next_field(std::string_view& line) {
   return field;
 }
 
-std::optional<std::uint32_t> parse_hex(std::string_view text) {
+// The whole of `text` as a number in `base`; nullopt for anything else.
+std::optional<std::uint32_t> parse_u32(std::string_view text, int base) {
   std::uint32_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<std::uint32_t> parse_decimal(std::string_view text) {
-  std::uint32_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
@@ -170,10 +165,10 @@ std::optional<std::string> default_route_interface(std::string_view route_table)
     }
     std::string_view fields[8];
     for (std::string_view& field : fields) field = next_field(line);
-    const auto destination = parse_hex(fields[1]);
-    const auto flags = parse_hex(fields[3]);
-    const auto metric = parse_decimal(fields[6]);
-    const auto mask = parse_hex(fields[7]);
+    const auto destination = parse_u32(fields[1], 16);
+    const auto flags = parse_u32(fields[3], 16);
+    const auto metric = parse_u32(fields[6], 10);
+    const auto mask = parse_u32(fields[7], 16);
     constexpr std::uint32_t kRouteUp = 0x1;
     if (fields[0].empty() || !destination || !flags || !metric || !mask) continue;
     if (*destination != 0 || *mask != 0 || (*flags & kRouteUp) == 0) continue;
