@@ -124,6 +124,11 @@ std::size_t StdVertexMatcher::KeyHash::operator()(const Key& key) const {
 }
 
 std::size_t StdVertexMatcher::index_of(unsigned face_kind, const Point& point) {
+  // NaN never matches; kept out of the map, whose keys must equal themselves.
+  if (!(point == point)) {
+    vertices_.push_back(point);
+    return vertices_.size() - 1;
+  }
   auto [it, inserted] = map_.try_emplace(Key{face_kind, point}, vertices_.size());
   if (inserted) vertices_.push_back(point);
   return it->second;
