@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 namespace orvela_writers {
 namespace {
@@ -27,6 +28,27 @@ std::optional<orvela_helper::ErrorReport> write_all(int fd, const char* data, st
   return std::nullopt;
 }
 
+// Freed write buffers of the default size, kept for the next file: a conversion of many small
+// files would otherwise spend a good part of its time growing and trimming the heap (and
+// faulting in fresh pages) for every file it opens.
+constexpr std::size_t kPooledBuffers = 8;
+thread_local std::vector<std::unique_ptr<char[]>> t_free_buffers;
+
+std::unique_ptr<char[]> take_buffer(std::size_t capacity) {
+  if (capacity == OutputFile::kDefaultBufferBytes && !t_free_buffers.empty()) {
+    std::unique_ptr<char[]> buffer = std::move(t_free_buffers.back());
+    t_free_buffers.pop_back();
+    return buffer;
+  }
+  return std::make_unique_for_overwrite<char[]>(capacity);
+}
+
+void give_back(std::unique_ptr<char[]> buffer, std::size_t capacity) {
+  if (capacity == OutputFile::kDefaultBufferBytes && t_free_buffers.size() < kPooledBuffers) {
+    t_free_buffers.push_back(std::move(buffer));
+  }
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -42,7 +64,7 @@ orvela_helper::Result<void> OutputFile::open(const std::string& path, bool appen
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return last_io_error();
   fd_ = fd;
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  if (!buffer_) buffer_ = take_buffer(capacity_);
   used_ = 0;
   write_error_.reset();
   state_ = State::Open;
@@ -77,7 +99,7 @@ orvela_helper::Result<void> OutputFile::close() {
   // Linux releases the descriptor even when close reports an error: never retry it.
   if (::close(fd_) != 0 && !error) error = last_io_error();
   fd_ = -1;
-  buffer_.reset();
+  give_back(std::move(buffer_), capacity_);
   used_ = 0;
   state_ = State::Closed;
   if (error) return *error;
