@@ -56,13 +56,16 @@ struct SGrid {
   // the element size or the grid has no region flags.
   orvela_helper::Result<void> append_region_flags(std::span<const std::uint8_t> bytes);
 
+  // Records an extra copy of a node (see SplitNodes::add).
   void add_split_node(const SplitNode& node) { split_nodes.add(node); }
 
+  // Position of the face set with this name and sided flag, created when there is none.
   std::size_t find_or_create_face_set(std::string_view name, std::size_t declared_length,
                                       bool sided) {
     return split_faces.find_or_create(name, declared_length, sided);
   }
 
+  // Appends one face to the face set at `position`.
   void add_cell_face(std::size_t position, std::uint64_t cell_index, FaceOrientation orientation) {
     split_faces.add_cell_face(position, cell_index, orientation);
   }
