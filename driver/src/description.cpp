@@ -34,17 +34,19 @@ nlohmann::json feature_json(const FeatureEntry& feature) {
 }  // namespace
 
 Result<std::string> describe(const std::vector<FeatureEntry>& features) {
-  nlohmann::json data = nlohmann::json::array();
-  for (const FeatureEntry& feature : features) data.push_back(feature_json(feature));
-  nlohmann::json document = nlohmann::json::object();
-  document["data"] = std::move(data);
-  document["success"] = true;
+  // One feature at a time: a document tree of every feature would take over ten times the
+  // size of the text. Keys of each object come out in byte order ("data" < "success").
+  std::string text = R"({"data":[)";
   try {
-    // Object members are kept in a sorted map, so keys come out in byte order.
-    return document.dump();
+    for (std::size_t i = 0; i < features.size(); ++i) {
+      if (i != 0) text += ',';
+      text += feature_json(features[i]).dump();
+    }
   } catch (const nlohmann::json::exception& e) {
     return ErrorReport::message(e.what());
   }
+  text += R"(],"success":true})";
+  return text;
 }
 
 Result<void> write_description(const std::filesystem::path& path, std::string_view text) {
