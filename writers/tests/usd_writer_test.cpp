@@ -177,6 +177,13 @@ TEST_F(UsdWriter, MergeErrorsComeFromThePropertyLists) {
   EXPECT_FALSE(exists("P.usda"));
 }
 
+TEST_F(UsdWriter, AtSignInTheNameKeepsTheAssetPathReadable) {
+  ASSERT_EQ(write(triangle("a@b")), "");
+  const std::string doc = read("a@b.usda");
+  EXPECT_EQ(line_of(doc, "asset identifier = "), "@a%40b.usda@");
+  EXPECT_EQ(line_of(doc, "string name = "), "\"a@b.usda\"");
+}
+
 TEST_F(UsdWriter, RefusedKindsWriteNothing) {
   Collection lines;
   MultiLine ml;

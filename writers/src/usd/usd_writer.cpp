@@ -37,8 +37,8 @@ constexpr std::string_view kFormat = "USD-Writer";
 // The document around its slots: «name» «name» «min» «max» «counts» «indices» «points» «r g b».
 constexpr std::string_view kHead =
     "#usda 1.0\n(\n    defaultPrim = \"mesh\"\n    upAxis = \"Y\"\n)\n\ndef Xform \"mesh\" (\n"
-    "    assetInfo = {\n        asset identifier = @";
-constexpr std::string_view kAfterAsset = "@\n        string name = \"";
+    "    assetInfo = {\n        asset identifier = ";
+constexpr std::string_view kAfterAsset = "\n        string name = \"";
 constexpr std::string_view kAfterName =
     "\"\n    }\n    kind = \"component\"\n)\n{\n    def Scope \"Geom\"\n    {\n"
     "        def Mesh \"mesh\"\n        {\n            float3[] extent = [(";
@@ -80,6 +80,22 @@ struct MeshParts {
 char* put(char* p, std::string_view text) {
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
+}
+
+// The file name as a USD asset path between single @: an '@' inside it (file names may hold
+// one) would end the path early and leave an unreadable document, so it is written %40, the
+// way URIs escape it; the readers we check against do not all accept USD's @@@ form.
+std::string asset_path(std::string_view file_name) {
+  std::string path = "@";
+  for (char c : file_name) {
+    if (c == '@') {
+      path.append("%40");
+    } else {
+      path.push_back(c);
+    }
+  }
+  path.push_back('@');
+  return path;
 }
 
 char* put_index(char* p, std::size_t value) { return std::to_chars(p, p + 24, value).ptr; }
@@ -168,7 +184,7 @@ Result<void> write_mesh(const MeshParts<Element>& mesh, const std::string& name,
   VANTOR_TRY(OutputFile * file, context.open_file(name, "usda"));
   const std::string& file_name = file->name();
   file->write(kHead);
-  file->write(file_name);
+  file->write(asset_path(file_name));
   file->write(kAfterAsset);
   file->write(file_name);
   file->write(kAfterName);
