@@ -29,6 +29,7 @@ ParseBuffer::ParseBuffer(ParseBuffer&& other) noexcept
       memory_(other.memory_),
       remaining_(other.remaining_),
       total_read_(other.total_read_),
+      size_hint_(other.size_hint_),
       exhausted_(other.exhausted_) {
   other.fd_ = -1;
 }
@@ -44,6 +45,7 @@ ParseBuffer& ParseBuffer::operator=(ParseBuffer&& other) noexcept {
     memory_ = other.memory_;
     remaining_ = other.remaining_;
     total_read_ = other.total_read_;
+    size_hint_ = other.size_hint_;
     exhausted_ = other.exhausted_;
     other.fd_ = -1;
   }
@@ -79,6 +81,7 @@ orvela_helper::Result<ParseBuffer> ParseBuffer::open(const std::filesystem::path
   ParseBuffer buffer(capacity);
   buffer.fd_ = fd;
   buffer.remaining_ = range ? remaining : std::numeric_limits<std::uint64_t>::max();
+  buffer.size_hint_ = remaining == std::numeric_limits<std::uint64_t>::max() ? 0 : remaining;
   return buffer;
 }
 
@@ -87,6 +90,7 @@ ParseBuffer ParseBuffer::from_memory(std::string_view text, std::size_t capacity
   ParseBuffer buffer(std::min(capacity, text.size() + 1));
   buffer.memory_ = text;
   buffer.remaining_ = text.size();
+  buffer.size_hint_ = text.size();
   return buffer;
 }
 

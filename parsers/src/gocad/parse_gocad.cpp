@@ -1,5 +1,9 @@
 #include "parsers/gocad/parse_gocad.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -28,11 +32,42 @@ using orvela_helper::Result;
 
 constexpr const char* kMeshTarget = "orvela_parsers::gocad::mesh";
 
+// Asks for huge pages for the whole pages inside a large block (a hint; it may be ignored).
+void advise_huge_pages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  if (bytes < (std::size_t{4} << 20)) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + page - 1) / page * page;
+  const std::uintptr_t last = (begin + bytes) / page * page;
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+// Makes room for one more element. Large meshes grow these lists to hundreds of megabytes;
+// each new block is advised for huge pages before anything is copied into it, which saves
+// most of the page faults that first touching the memory costs.
+// `expected` is a guess of the final size from the object's byte count: a list that has
+// grown large jumps straight to it instead of doubling (and copying) several more times.
+template <class T>
+void make_room(std::vector<T>& list, std::size_t expected, std::size_t needed = 0) {
+  if (list.size() < list.capacity() && needed <= list.capacity()) return;
+  std::size_t capacity = std::max<std::size_t>(2 * list.capacity(), std::size_t{1} << 14);
+  if (list.capacity() >= (std::size_t{1} << 16)) capacity = std::max(capacity, expected);
+  capacity = std::max(capacity, needed);
+  std::vector<T> bigger;
+  bigger.reserve(capacity);
+  advise_huge_pages(bigger.data(), capacity * sizeof(T));
+  bigger.insert(bigger.end(), std::make_move_iterator(list.begin()),
+                std::make_move_iterator(list.end()));
+  list.swap(bigger);
+}
+
 // Where a vertex id lives: a part of the collection and an index into its vertex list.
 struct VertexRef {
   static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
   std::uint32_t part = kNone;
-  std::size_t index = 0;
+  std::uint32_t index = 0;
 };
 
 // Vertex id -> VertexRef. Ids are usually small and dense (1..n or 0..n-1), so those live in
@@ -40,6 +75,8 @@ struct VertexRef {
 // times the number of vertices, whatever ids a file uses.
 class VertexIndex {
  public:
+  explicit VertexIndex(std::size_t expected) : expected_(expected) {}
+
   void set(std::int64_t id, VertexRef ref) {
     ++count_;
     if (id >= 0) {
@@ -50,7 +87,8 @@ class VertexIndex {
       }
       const std::uint64_t limit = 4 * (count_ + 4096);
       if (u < limit) {
-        std::uint64_t size = std::max<std::uint64_t>(u + 1, 2 * dense_.size());
+        const std::uint64_t size = std::max<std::uint64_t>(u + 1, 2 * dense_.size());
+        make_room(dense_, expected_, static_cast<std::size_t>(std::min(size, limit)));
         dense_.resize(static_cast<std::size_t>(std::min(size, limit)));
         dense_[u] = ref;
         return;
@@ -73,6 +111,7 @@ class VertexIndex {
   std::vector<VertexRef> dense_;
   std::unordered_map<std::int64_t, VertexRef> sparse_;
   std::uint64_t count_ = 0;
+  std::size_t expected_;
 };
 
 template <class Part>
@@ -116,18 +155,25 @@ class MeshBuilder {
   using Traits = PartTraits<Part>;
 
  public:
-  MeshBuilder(Collection& collection, const MeshPropertyHeader& properties, bool keep_z)
+  // `bytes` is the size of the object's text, used to guess how large the lists grow.
+  MeshBuilder(Collection& collection, const MeshPropertyHeader& properties, bool keep_z,
+              std::uint64_t bytes)
       : collection_(collection),
         no_data_(properties.no_data_values),
         integer_(properties.integer_storage),
-        keep_z_(keep_z) {}
+        keep_z_(keep_z),
+        expected_vertices_(static_cast<std::size_t>(bytes / 64)),
+        expected_elements_(static_cast<std::size_t>(bytes / 32)),
+        index_(expected_vertices_) {}
 
   Result<Flow> handle(const RecordView& r) {
     switch (r.kind) {
       case RecordKind::Vertex: {
         if (part_ == nullptr) VANTOR_TRY_VOID(open_part());
         const double z = keep_z_ ? r.point[2] : -r.point[2];
-        index_.set(r.id, {part_no_, part_->vertices.size()});
+        VANTOR_TRY(const VertexRef ref, next_vertex());
+        index_.set(r.id, ref);
+        make_room(part_->vertices, expected_vertices_);
         part_->vertices.push_back(Point{r.point[0], r.point[1], z});
         VANTOR_TRY_VOID(add_values(r.text));
         return Flow::Continue;
@@ -136,7 +182,8 @@ class MeshBuilder {
         if (part_ == nullptr) VANTOR_TRY_VOID(open_part());
         VANTOR_TRY(const std::size_t source, resolve(r.ref));
         const Point point = part_->vertices[source];
-        index_.set(r.id, {part_no_, part_->vertices.size()});
+        VANTOR_TRY(const VertexRef ref, next_vertex());
+        index_.set(r.id, ref);
         part_->vertices.push_back(point);
         // A plain ATOM carries no values of its own: it shares those of its vertex.
         if (is_blank(r.text)) {
@@ -217,6 +264,7 @@ class MeshBuilder {
       for (std::size_t k = 0; k < Traits::kArity; ++k) {
         VANTOR_TRY(e.vertices[k], resolve(r.ids[k]));
       }
+      make_room(Traits::elements(*part_), expected_elements_);
       Traits::elements(*part_).push_back(e);
       return Flow::Continue;
     }
@@ -231,11 +279,19 @@ class MeshBuilder {
       return ErrorReport::message("Vertexindex " + std::to_string(id) + " not found");
     if (ref->part == part_no_) return ref->index;
     const Part* source = collection_.parts[ref->part].template get_if<Part>();
-    const std::size_t copy = part_->vertices.size();
+    VANTOR_TRY(const VertexRef copy, next_vertex());
     part_->vertices.push_back(source->vertices[ref->index]);
     copy_values(ref->part, ref->index);
-    *ref = {part_no_, copy};
-    return copy;
+    *ref = copy;
+    return copy.index;
+  }
+
+  // Where the next vertex of the current part goes; indices are kept in 32 bits.
+  Result<VertexRef> next_vertex() const {
+    if (part_->vertices.size() >= VertexRef::kNone) {
+      return ErrorReport::message("Too many vertices in one part");
+    }
+    return VertexRef{part_no_, static_cast<std::uint32_t>(part_->vertices.size())};
   }
 
   // Appends, to every column of the current part, the entry `index` of part `part_no`.
@@ -320,6 +376,8 @@ class MeshBuilder {
   const std::vector<double>& no_data_;
   const std::vector<bool>& integer_;
   bool keep_z_;
+  std::size_t expected_vertices_;
+  std::size_t expected_elements_;
   Part* part_ = nullptr;
   std::uint32_t part_no_ = VertexRef::kNone;
   std::vector<Float64Column*> floats_;
@@ -371,7 +429,7 @@ Result<FileGeometries> read_mesh_body(ParseBuffer& buffer, const HeaderRecords& 
   Collection collection;
   collection.header.name = info.name;
   collection.header.properties = std::move(declarations);
-  MeshBuilder<Part> builder(collection, properties, info.keeps_z());
+  MeshBuilder<Part> builder(collection, properties, info.keeps_z(), buffer.size_hint());
   if (header.ended_with_part) VANTOR_TRY_VOID(builder.open_part());
   if (!header.ended_object) {
     RecordView scratch;

@@ -64,6 +64,9 @@ class ParseBuffer {
   // Bytes consumed from the input so far (including the remainder still held).
   std::uint64_t bytes_read() const { return total_read_; }
 
+  // How many bytes the input holds, as known when it was opened (0 when unknown).
+  std::uint64_t size_hint() const { return size_hint_; }
+
  private:
   ParseBuffer(std::size_t capacity);
 
@@ -75,6 +78,7 @@ class ParseBuffer {
   std::string_view memory_;
   std::uint64_t remaining_ = 0;  // bytes the source may still deliver
   std::uint64_t total_read_ = 0;
+  std::uint64_t size_hint_ = 0;
   bool exhausted_ = false;
 };
 
