@@ -183,6 +183,22 @@ inline bool to_i64(std::string_view text, std::int64_t& out) {
 inline Step integer(Scanner& s, std::int64_t& out) {
   const char* start = s.p;
   const char* p = s.p;
+  // Fast path: an optional '-' and up to 18 digits cannot overflow.
+  const bool negative = p != s.end && *p == '-';
+  if (negative) ++p;
+  std::int64_t value = 0;
+  const char* digits = p;
+  while (p != s.end && static_cast<unsigned char>(*p - '0') < 10 && p - digits < 18) {
+    value = value * 10 + (*p - '0');
+    ++p;
+  }
+  if (p != s.end && p != digits && *p != '+' && *p != '-' &&
+      static_cast<unsigned char>(*p - '0') >= 10) {
+    out = negative ? -value : value;
+    s.p = p;
+    return Step::Ok;
+  }
+  p = start;
   while (p != s.end && ((*p >= '0' && *p <= '9') || *p == '+' || *p == '-')) ++p;
   if (p == s.end) return Step::Incomplete;
   if (!to_i64(std::string_view(start, static_cast<std::size_t>(p - start)), out)) {
@@ -291,11 +307,13 @@ inline bool to_f64(std::string_view text, double& out) {
 
 // The literal at the start of the input ("Tag" otherwise; Incomplete on a cut prefix).
 inline Step tag(Scanner& s, std::string_view literal) {
-  const std::size_t avail = static_cast<std::size_t>(s.end - s.p);
-  const std::size_t n = avail < literal.size() ? avail : literal.size();
-  if (std::memcmp(s.p, literal.data(), n) != 0) return s.fail(FailKind::Tag, s.p);
-  if (n < literal.size()) return Step::Incomplete;
-  s.p += literal.size();
+  const char* p = s.p;
+  for (char c : literal) {
+    if (p == s.end) return Step::Incomplete;
+    if (*p != c) return s.fail(FailKind::Tag, s.p);
+    ++p;
+  }
+  s.p = p;
   return Step::Ok;
 }
 
