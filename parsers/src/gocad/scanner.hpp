@@ -287,6 +287,17 @@ inline double to_f64_unchecked(const char* b, const char* e) {
 
 // A number as 64-bit float ("Float" when there is none).
 inline Step number(Scanner& s, double& out) {
+  // Fast path for the common digit-led form: from_chars matches the same extent as the
+  // number rule there (digits, fraction, exponent only when digits follow the 'e').
+  const char* p = s.p;
+  if (p != s.end && (is_digit(*p) || (*p == '-' && p + 1 != s.end && is_digit(p[1])))) {
+    auto [ptr, ec] = std::from_chars(p, s.end, out);
+    if (ptr == s.end) return Step::Incomplete;
+    if (ec == std::errc()) {
+      s.p = ptr;
+      return Step::Ok;
+    }
+  }
   const std::ptrdiff_t len = number_length(s.p, s.end);
   if (len < 0) return Step::Incomplete;
   if (len == 0) return s.fail(FailKind::Float, s.p);
