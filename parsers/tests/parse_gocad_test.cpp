@@ -209,6 +209,36 @@ TEST(ParseGocad, GeometryBeforeAnyPartMarker) {
   EXPECT_EQ(parts->parts[1].kind(), orvela_geometry::GeometryKind::MultiLine);
 }
 
+TEST(ParseGocad, VertexIdsOfAnySize) {
+  // Far-off, negative and late-covered ids all resolve (dense table and hash map agree).
+  std::string text = kHead + "TFACE\nVRTX 20000 0 0 0\nVRTX -5 0 0 1\nVRTX 9000000000000 0 0 2\n";
+  for (int id = 1; id <= 2000; ++id) text += "VRTX " + std::to_string(id) + " 1 1 1\n";
+  text +=
+      "VRTX 19999 2 2 2\nVRTX 20001 3 3 3\nTRGL 20000 -5 9000000000000\nTRGL 1 19999 20001\n"
+      "END\n";
+  auto g = parse(text);
+  ASSERT_TRUE(g) << g.error().display();
+  const Tin& t = tin(*g, 0);
+  EXPECT_EQ(t.triangles, (std::vector<Triangle>{{{0, 1, 2}}, {{3, 2003, 2004}}}));
+}
+
+TEST(ParseGocad, LargeObjectsGrowPastTheSizeGuess) {
+  // More vertices and triangles than the first growth steps hold.
+  std::string text = kHead + "TFACE\n";
+  const int n = 70000;
+  for (int id = 1; id <= n; ++id) text += "VRTX " + std::to_string(id) + " 0 0 0\n";
+  for (int id = 3; id <= n; ++id) {
+    text += "TRGL " + std::to_string(id - 2) + " " + std::to_string(id - 1) + " " +
+            std::to_string(id) + "\n";
+  }
+  text += "END\n";
+  auto g = parse(text);
+  ASSERT_TRUE(g) << g.error().display();
+  EXPECT_EQ(tin(*g, 0).vertices.size(), static_cast<std::size_t>(n));
+  ASSERT_EQ(tin(*g, 0).triangles.size(), static_cast<std::size_t>(n - 2));
+  EXPECT_EQ(tin(*g, 0).triangles.back(), (Triangle{{n - 3, n - 2, n - 1}}));
+}
+
 TEST(ParseGocad, ObjectsAndRanges) {
   const std::string text = kHead + "TFACE\nVRTX 1 0 0 0\nEND\n" +
                            "GOCAD TSurf 1\nHEADER {\nname:Second\n}\nTFACE\nVRTX 1 0 0 0\n"
