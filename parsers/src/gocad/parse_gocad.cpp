@@ -52,7 +52,7 @@ void advise_huge_pages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t
 template <class T>
 void make_room(std::vector<T>& list, std::size_t expected, std::size_t needed = 0) {
   if (list.size() < list.capacity() && needed <= list.capacity()) return;
-  std::size_t capacity = std::max<std::size_t>(2 * list.capacity(), std::size_t{1} << 14);
+  std::size_t capacity = std::max<std::size_t>(2 * list.capacity(), 16);
   if (list.capacity() >= (std::size_t{1} << 16)) capacity = std::max(capacity, expected);
   capacity = std::max(capacity, needed);
   std::vector<T> bigger;
