@@ -239,6 +239,22 @@ TEST(ParseGocad, LargeObjectsGrowPastTheSizeGuess) {
   EXPECT_EQ(tin(*g, 0).triangles.back(), (Triangle{{n - 3, n - 2, n - 1}}));
 }
 
+TEST(ParseGocad, LinesThatOpenBlocksAreReadOnce) {
+  // Every `k:a{` line opens a block whose entries are all the following lines; without
+  // remembering where such a block failed, reading them takes quadratic time.
+  std::string run;
+  for (int i = 0; i < 100000; ++i) run += "k:a{\n";
+  Warnings warnings;
+  auto g = parse(kHead + "TFACE\n" + run + "VRTX 1 0 0 0\nEND\n");
+  ASSERT_TRUE(g) << g.error().display();
+  EXPECT_EQ(tin(*g, 0).vertices.size(), 1u);
+  EXPECT_EQ(warnings.seen.size(), 100000u);  // each is an unparsable line
+  // A block that does close is still read as one.
+  auto closed = parse(kHead + "TFACE\nk:a{\nx:1\nk:b{\n}\nVRTX 1 0 0 0\nEND\n");
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(tin(*closed, 0).vertices.size(), 1u);
+}
+
 TEST(ParseGocad, ObjectsAndRanges) {
   const std::string text = kHead + "TFACE\nVRTX 1 0 0 0\nEND\n" +
                            "GOCAD TSurf 1\nHEADER {\nname:Second\n}\nTFACE\nVRTX 1 0 0 0\n"

@@ -32,10 +32,12 @@ orvela_helper::Result<FirstLine> read_first_line(ParseBuffer& buffer);
 template <class OnRecord>
 orvela_helper::Result<LoopEnd> run_record_loop(ParseBuffer& buffer, RecordView& scratch,
                                                OnRecord&& on_record, bool scan_failures = false) {
+  BlockMemo memo;
   while (true) {
     const char* begin = buffer.begin();
     const char* end = buffer.end();
     if (begin == end) {
+      memo = {};
       VANTOR_TRY(bool more, buffer.refill());
       if (!more) return LoopEnd::Exhausted;
       continue;
@@ -48,8 +50,9 @@ orvela_helper::Result<LoopEnd> run_record_loop(ParseBuffer& buffer, RecordView& 
       return LoopEnd::EndLine;
     }
     ScanResult result{Step::Incomplete, begin, {}};
-    if (!end_incomplete) result = parse_record(begin, end, scratch);
+    if (!end_incomplete) result = parse_record(begin, end, scratch, &memo);
     if (result.step == Step::Incomplete) {
+      memo = {};
       VANTOR_TRY(bool more, buffer.refill());
       if (!more) return grammar_failure_to_error(Step::Incomplete, {}, end);
       continue;

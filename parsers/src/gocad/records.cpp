@@ -199,7 +199,7 @@ Step block_entry(Scanner& s, std::string_view& key, std::string_view& value) {
 }
 
 // Form 10: NAME ... { entries } on their own lines.
-Step block(Scanner& s, RecordView& r) {
+Step block(Scanner& s, RecordView& r, BlockMemo* memo) {
   std::string_view name;
   VANTOR_SCAN(scan::word(s, name));
   while (s.p != s.end && *s.p != '{' && *s.p != '\n' && *s.p != '\r') ++s.p;
@@ -207,6 +207,17 @@ Step block(Scanner& s, RecordView& r) {
   if (*s.p != '{') return s.fail(FailKind::Char, s.p);
   ++s.p;
   r.map.clear();
+  // When the brace ends its line and the next line lies inside a run of entries that a
+  // failed block already read, this block fails where that one did.
+  const char* next_line = s.p;
+  while (next_line != s.end && scan::is_blank(*next_line)) ++next_line;
+  if (next_line != s.end && *next_line == '\r') ++next_line;
+  const bool brace_ends_line = next_line != s.end && *next_line == '\n';
+  if (memo != nullptr && brace_ends_line && memo->from != nullptr && memo->from <= next_line + 1 &&
+      next_line + 1 <= memo->fail_at) {
+    return s.fail(FailKind::Char, memo->fail_at);
+  }
+  const char* entries_from = s.p;
   while (true) {
     const char* before = s.p;
     std::string_view key;
@@ -228,7 +239,10 @@ Step block(Scanner& s, RecordView& r) {
     if (!replaced) r.map.emplace_back(key, value);
   }
   if (s.at_end()) return Step::Incomplete;
-  if (*s.p != '}') return s.fail(FailKind::Char, s.p);
+  if (*s.p != '}') {
+    if (memo != nullptr && brace_ends_line && s.p > entries_from) *memo = {entries_from, s.p};
+    return s.fail(FailKind::Char, s.p);
+  }
   ++s.p;
   VANTOR_SCAN(scan::blanks0(s));
   VANTOR_SCAN(scan::line_end(s));
@@ -337,7 +351,7 @@ ScanResult parse_first_line(const char* begin, const char* end, FirstLine& out) 
   return {step, s.p, s.failure};
 }
 
-ScanResult parse_record(const char* begin, const char* end, RecordView& out) {
+ScanResult parse_record(const char* begin, const char* end, RecordView& out, BlockMemo* memo) {
   out.numbers.clear();
   out.values.clear();
   out.map.clear();
@@ -353,7 +367,7 @@ ScanResult parse_record(const char* begin, const char* end, RecordView& out) {
       [](Scanner& s, RecordView& r) { return element(s, r, "TETRA", 4, RecordKind::Tetrahedron); },
       [](Scanner& s, RecordView& r) { return element(s, r, "SEG", 2, RecordKind::LineSegment); },
       part_marker,
-      block,
+      nullptr,  // block: needs the memo
       keyword_line,
       lone_word,
       comment,
@@ -368,7 +382,7 @@ ScanResult parse_record(const char* begin, const char* end, RecordView& out) {
   if (begin == end) return {Step::Incomplete, begin, {}};
   for (Form form : kForms) {
     Scanner s{begin, end};
-    const Step step = form(s, out);
+    const Step step = form != nullptr ? form(s, out) : block(s, out, memo);
     if (step == Step::Ok) return {Step::Ok, s.p, {}};
     if (step == Step::Incomplete) return {Step::Incomplete, begin, {}};
     last = s.failure;

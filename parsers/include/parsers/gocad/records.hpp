@@ -25,10 +25,21 @@ struct FirstLine {
 // Reads the first line at the start of [begin, end). Never reads past `end`.
 ScanResult parse_first_line(const char* begin, const char* end, FirstLine& out);
 
+// What a failed block attempt learnt: its entry lines run from `from` to `fail_at`, where
+// neither another entry nor the closing brace follows. A later block whose entries start on a
+// line inside that run fails at the same place, so it need not read the run again (without
+// this, a run of lines like `k:a{` costs quadratic time). Valid only for one buffer fill.
+struct BlockMemo {
+  const char* from = nullptr;
+  const char* fail_at = nullptr;
+};
+
 // Reads one record at the start of [begin, end), trying the fifteen record forms in order.
 // `out` is overwritten; its vectors keep their capacity so a reused view allocates nothing
-// once warm. Its texts point into [begin, end).
-ScanResult parse_record(const char* begin, const char* end, RecordView& out);
+// once warm. Its texts point into [begin, end). `memo`, when given, must be reset whenever
+// the bytes move.
+ScanResult parse_record(const char* begin, const char* end, RecordView& out,
+                        BlockMemo* memo = nullptr);
 
 // True when the text starts with `END` followed by a whitespace character; *incomplete is set
 // when the text is too short to tell.
