@@ -1,6 +1,7 @@
 #include "parsers/gocad/records.hpp"
 
 #include <string>
+#include <unordered_map>
 
 #include "helper/log.hpp"
 #include "helper/numbers.hpp"
@@ -198,6 +199,36 @@ Step block_entry(Scanner& s, std::string_view& key, std::string_view& value) {
   return Step::Ok;
 }
 
+// A key that occurs twice keeps its first position and takes the later value.
+void keep_last_values(std::vector<std::pair<std::string_view, std::string_view>>& map) {
+  if (map.size() <= 32) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < map.size(); ++i) {
+      std::size_t j = 0;
+      while (j < kept && map[j].first != map[i].first) ++j;
+      if (j < kept) {
+        map[j].second = map[i].second;
+      } else {
+        map[kept++] = map[i];
+      }
+    }
+    map.resize(kept);
+    return;
+  }
+  // Large blocks (rare; hostile input) go through a hash map to stay linear.
+  std::unordered_map<std::string_view, std::size_t> position;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    auto [it, inserted] = position.emplace(map[i].first, kept);
+    if (inserted) {
+      map[kept++] = map[i];
+    } else {
+      map[it->second].second = map[i].second;
+    }
+  }
+  map.resize(kept);
+}
+
 // Form 10: NAME ... { entries } on their own lines.
 Step block(Scanner& s, RecordView& r, BlockMemo* memo) {
   std::string_view name;
@@ -228,15 +259,7 @@ Step block(Scanner& s, RecordView& r, BlockMemo* memo) {
       s.p = before;
       break;
     }
-    bool replaced = false;
-    for (auto& entry : r.map) {
-      if (entry.first == key) {
-        entry.second = value;
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) r.map.emplace_back(key, value);
+    r.map.emplace_back(key, value);
   }
   if (s.at_end()) return Step::Incomplete;
   if (*s.p != '}') {
@@ -246,6 +269,7 @@ Step block(Scanner& s, RecordView& r, BlockMemo* memo) {
   ++s.p;
   VANTOR_SCAN(scan::blanks0(s));
   VANTOR_SCAN(scan::line_end(s));
+  keep_last_values(r.map);
   r.kind = RecordKind::PropertyMap;
   r.text = name;
   return Step::Ok;

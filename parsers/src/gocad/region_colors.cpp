@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 
 #include "parsers/gocad/color.hpp"
 #include "parsers/utf8.hpp"
@@ -79,7 +80,8 @@ orvela_helper::Result<std::optional<RegionColourTable>> build_region_colour_tabl
   }
   if (name == nullptr) return ErrorReport::message("Geometry name not found.");
 
-  std::vector<std::pair<std::string_view, std::array<float, 3>>> colours;
+  // Region name -> colour; the first key naming a region wins.
+  std::unordered_map<std::string_view, std::array<float, 3>> colours;
   for (const auto& [key, value] : *strings) {
     const std::string_view k = key;
     if (k.size() < kPrefix.size() + kSuffix.size() || !k.starts_with(kPrefix) ||
@@ -87,8 +89,7 @@ orvela_helper::Result<std::optional<RegionColourTable>> build_region_colour_tabl
       continue;
     }
     if (auto rgb = region_colour(value)) {
-      colours.emplace_back(k.substr(kPrefix.size(), k.size() - kPrefix.size() - kSuffix.size()),
-                           *rgb);
+      colours.emplace(k.substr(kPrefix.size(), k.size() - kPrefix.size() - kSuffix.size()), *rgb);
     }
   }
 
@@ -96,12 +97,7 @@ orvela_helper::Result<std::optional<RegionColourTable>> build_region_colour_tabl
   table.key = "m_regions_" + *name;
   for (const auto& [region, id] : regions) {
     RegionColour row{region, id, region, {1.0f, 1.0f, 1.0f}};
-    for (const auto& [colour_name, rgb] : colours) {
-      if (colour_name == region) {
-        row.colour = rgb;
-        break;
-      }
-    }
+    if (auto it = colours.find(region); it != colours.end()) row.colour = it->second;
     table.rows.push_back(std::move(row));
   }
   std::stable_sort(table.rows.begin(), table.rows.end(),
