@@ -109,6 +109,14 @@ int main(int argc, char** argv) {
   std::vector<double> xyz;
   std::vector<std::uint64_t> tri;
   std::vector<double> props;
+  // Room for every number the file could hold (each takes at least two bytes): no array is ever
+  // moved while growing, and pages that are never written cost no memory.
+  const off_t size = ::lseek(in, 0, SEEK_END);
+  ::lseek(in, 0, SEEK_SET);
+  if (size > 0) {
+    xyz.reserve(static_cast<std::size_t>(size) / 2);
+    tri.reserve(static_cast<std::size_t>(size) / 2);
+  }
   std::vector<char> block(kBlock);
   std::string carry;
   for (;;) {
