@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -287,7 +288,8 @@ TEST(GridHelper, PropertyHeadersAndDeclarations) {
 }
 
 TEST(GridHelper, ReadPropertyFile) {
-  const auto dir = std::filesystem::temp_directory_path() / "vantor_grid_helper_test";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("vantor_grid_helper_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   {
     std::ofstream f(dir / "f.bin", std::ios::binary);
@@ -392,7 +394,8 @@ TEST(HeaderScan, EdgeCases) {
 }
 
 TEST(HeaderScan, FileForm) {
-  const auto dir = std::filesystem::temp_directory_path() / "vantor_header_scan_test";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("vantor_header_scan_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "two.ts") << kTwoObjects;
   auto headers = read_object_headers(dir, "two.ts", kAllKinds);
@@ -406,11 +409,9 @@ TEST(HeaderScan, FileForm) {
   }
   auto missing = read_object_headers(dir, "none.ts", kAllKinds);
   EXPECT_EQ(missing.error().display(), "invalid file : '" + (dir / "none.ts").string() + "'");
-  EXPECT_EQ(read_object_headers(std::filesystem::temp_directory_path(), "vantor_header_scan_test",
-                                kAllKinds)
-                .error()
-                .display(),
-            "invalid file : '" + dir.string() + "'");
+  EXPECT_EQ(
+      read_object_headers(dir.parent_path(), dir.filename().string(), kAllKinds).error().display(),
+      "invalid file : '" + dir.string() + "'");
   std::filesystem::remove_all(dir);
 }
 

@@ -1,6 +1,7 @@
 #include "parsers/gocad/parse_gocad.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -331,7 +332,8 @@ TEST(ParseGocad, EveryPrefixGivesValueOrError) {
 }
 
 TEST(ParseGocad, FileForm) {
-  const auto dir = std::filesystem::temp_directory_path() / "vantor_parse_gocad_test";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("vantor_parse_gocad_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string text = kHead +
                            "TFACE\nVRTX 1 0 0 0\nEND\nGOCAD TSurf 1\nHEADER {\nname:B\n}\n"
