@@ -6,12 +6,7 @@ std::optional<Extent> extent(std::span<const Point> points) {
   if (points.empty()) return std::nullopt;
   Extent e{points.front(), points.front()};
   for (const Point& p : points.subspan(1)) {
-    if (p.x < e.min.x) e.min.x = p.x;
-    if (p.y < e.min.y) e.min.y = p.y;
-    if (p.z < e.min.z) e.min.z = p.z;
-    if (p.x > e.max.x) e.max.x = p.x;
-    if (p.y > e.max.y) e.max.y = p.y;
-    if (p.z > e.max.z) e.max.z = p.z;
+    e.include(p);
   }
   return e;
 }
@@ -41,12 +36,7 @@ Extent OrientedBox::extent() const {
         p.z += edges[axis].w;
       }
     }
-    if (p.x < e.min.x) e.min.x = p.x;
-    if (p.y < e.min.y) e.min.y = p.y;
-    if (p.z < e.min.z) e.min.z = p.z;
-    if (p.x > e.max.x) e.max.x = p.x;
-    if (p.y > e.max.y) e.max.y = p.y;
-    if (p.z > e.max.z) e.max.z = p.z;
+    e.include(p);
   }
   return e;
 }

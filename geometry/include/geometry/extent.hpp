@@ -14,6 +14,16 @@ struct Extent {
   Point min;
   Point max;
 
+  // Widens the box to hold `p`; a coordinate replaces a corner's only when strictly beyond it.
+  void include(const Point& p) {
+    if (p.x < min.x) min.x = p.x;
+    if (p.y < min.y) min.y = p.y;
+    if (p.z < min.z) min.z = p.z;
+    if (p.x > max.x) max.x = p.x;
+    if (p.y > max.y) max.y = p.y;
+    if (p.z > max.z) max.z = p.z;
+  }
+
   friend bool operator==(const Extent&, const Extent&) = default;
 };
 

@@ -120,12 +120,7 @@ orvela_geometry::Extent mesh_extent(const std::vector<std::span<const Point>>& l
         any = true;
         continue;
       }
-      if (p.x < e.min.x) e.min.x = p.x;
-      if (p.y < e.min.y) e.min.y = p.y;
-      if (p.z < e.min.z) e.min.z = p.z;
-      if (p.x > e.max.x) e.max.x = p.x;
-      if (p.y > e.max.y) e.max.y = p.y;
-      if (p.z > e.max.z) e.max.z = p.z;
+      e.include(p);
     }
   }
   if (!any) return orvela_geometry::OrientedBox::around({}).extent();
