@@ -13,6 +13,6 @@ function(vantor_add_tests name lib)
   target_link_libraries(${name} PRIVATE ${lib} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     VANTOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    VANTOR_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    VANTOR_SHARED_DIR="${VANTOR_SHARED_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

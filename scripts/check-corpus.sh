@@ -4,13 +4,13 @@
 #
 #   scripts/check-corpus.sh [VANTOR_BINARY] [CORPUS_DIR]
 #
-# Defaults: build/driver/vantor and ../shared/corpus beside the repository. Exits 0 without
-# checking anything when the corpus or the validator is absent (other machines), 1 on failure.
+# Defaults: build/driver/vantor and $VANTOR_SHARED_DIR/corpus (../shared beside the repository).
+# Exits 0 without checking anything when the corpus or the validator is absent (other machines), 1 on failure.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 vantor="${1:-$repo/build/driver/vantor}"
-corpus="${2:-$repo/../shared/corpus}"
+corpus="${2:-${VANTOR_SHARED_DIR:-$repo/../shared}/corpus}"
 validator="$(dirname "$corpus")/tools/validate-endpoint/validate-endpoint"
 
 if [[ ! -d "$corpus" ]]; then
