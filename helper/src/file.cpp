@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t kCandidatesPerSearch = 1000000;
 
 bool is_allowed(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '+' || c == '-' || c == '.' || c == '@' || c == '[' || c == ']' || c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '-' || c == '.' || c == '@' || c == '[' || c == ']' || c == '_';
 }
 
 // The unsanitised name for counter k: the name itself for 0, else name_k.

@@ -61,9 +61,9 @@ TEST(Numbers, PlainFormReadsBackExactly) {
 
 TEST(Numbers, DebugForm) {
   const std::pair<double, const char*> cases[] = {
-      {1.0, "1.0"},   {-2.0, "-2.0"}, {0.5, "0.5"},       {0.0, "0.0"},       {1e16, "1e16"},
-      {1e-5, "1e-5"}, {1.5e-5, "1.5e-5"}, {1e-4, "0.0001"}, {1.25e20, "1.25e20"},
-      {123.456, "123.456"},
+      {1.0, "1.0"},         {-2.0, "-2.0"},       {0.5, "0.5"},       {0.0, "0.0"},
+      {1e16, "1e16"},       {1e-5, "1e-5"},       {1.5e-5, "1.5e-5"}, {1e-4, "0.0001"},
+      {1.25e20, "1.25e20"}, {123.456, "123.456"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(debug_f64(value), text) << text;
   EXPECT_EQ(debug_f32(0.8f), "0.8");

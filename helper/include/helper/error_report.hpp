@@ -35,11 +35,13 @@ class ErrorReport {
 
   // Any of the error enumerations converts implicitly, as propagation does.
   template <class E>
-    requires requires(const E& e) {
-      { E::kDomain } -> std::convertible_to<ErrorDomain>;
-      e.kind();
-      { e.display() } -> std::convertible_to<std::string>;
-    }
+
+  requires requires(const E& e) {
+    { E::kDomain } -> std::convertible_to<ErrorDomain>;
+    e.kind();
+    { e.display() } -> std::convertible_to<std::string>;
+  }
+
   ErrorReport(const E& e)  // NOLINT(google-explicit-constructor)
       : domain_(E::kDomain), code_(static_cast<int>(e.kind())), text_(e.display()) {}
 

@@ -17,10 +17,12 @@ class HelperError {
   static HelperError InvalidArgument(std::string_view argument, std::string_view value);
 
   Kind kind() const { return kind_; }
+
   const std::string& display() const { return text_; }
 
  private:
   HelperError(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
+
   Kind kind_;
   std::string text_;
 };

@@ -41,17 +41,20 @@ void emit(Level level, std::string_view target, std::string_view message);
 }  // namespace orvela_helper::log
 
 // VANTOR_LOG(Level::Warn, "orvela_parsers::gocad::mesh", "Ignored unparsable Line: " << text);
-#define VANTOR_LOG(level, target, message)                                    \
-  do {                                                                        \
-    if (::orvela_helper::log::enabled(level)) {                               \
-      std::ostringstream vantor_log_os_;                                      \
-      vantor_log_os_ << message;                                              \
-      ::orvela_helper::log::emit(level, target, vantor_log_os_.view());       \
-    }                                                                         \
+#define VANTOR_LOG(level, target, message)                              \
+  do {                                                                  \
+    if (::orvela_helper::log::enabled(level)) {                         \
+      std::ostringstream vantor_log_os_;                                \
+      vantor_log_os_ << message;                                        \
+      ::orvela_helper::log::emit(level, target, vantor_log_os_.view()); \
+    }                                                                   \
   } while (0)
 
-#define VANTOR_ERROR(target, message) VANTOR_LOG(::orvela_helper::log::Level::Error, target, message)
+#define VANTOR_ERROR(target, message) \
+  VANTOR_LOG(::orvela_helper::log::Level::Error, target, message)
 #define VANTOR_WARN(target, message) VANTOR_LOG(::orvela_helper::log::Level::Warn, target, message)
 #define VANTOR_INFO(target, message) VANTOR_LOG(::orvela_helper::log::Level::Info, target, message)
-#define VANTOR_DEBUG(target, message) VANTOR_LOG(::orvela_helper::log::Level::Debug, target, message)
-#define VANTOR_TRACE(target, message) VANTOR_LOG(::orvela_helper::log::Level::Trace, target, message)
+#define VANTOR_DEBUG(target, message) \
+  VANTOR_LOG(::orvela_helper::log::Level::Debug, target, message)
+#define VANTOR_TRACE(target, message) \
+  VANTOR_LOG(::orvela_helper::log::Level::Trace, target, message)
