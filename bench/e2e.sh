@@ -14,7 +14,7 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$repo/build-bench}"
 work="${2:-/tmp/vantor-e2e}"
-gen="$repo/../shared/tools/gen-models/gen_models.py"
+gen="${VANTOR_SHARED_DIR:-$repo/../shared}/tools/gen-models/gen_models.py"
 triangles="${TRIANGLES:-2100000}"
 tree_files="${TREE_FILES:-2000}"
 tree_triangles="${TREE_TRIANGLES:-400000}"
