@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,6 +20,14 @@ enum class ErrorDomain : unsigned char {
   ObjLoad,   // ObjLoadError
 };
 
+// An error enumeration: a value with its family, its variant and its display text.
+template <class E>
+concept ErrorEnumeration = requires(const E& e) {
+  { E::kDomain } -> std::convertible_to<ErrorDomain>;
+  e.kind();
+  std::string(e.display());
+};
+
 // The one error value every fallible operation returns. It holds exactly one underlying error
 // and shows only that error's display text: no causes, no locations.
 class ErrorReport {
@@ -34,14 +43,7 @@ class ErrorReport {
   }
 
   // Any of the error enumerations converts implicitly, as propagation does.
-  template <class E>
-
-  requires requires(const E& e) {
-    { E::kDomain } -> std::convertible_to<ErrorDomain>;
-    e.kind();
-    { e.display() } -> std::convertible_to<std::string>;
-  }
-
+  template <ErrorEnumeration E>
   ErrorReport(const E& e)  // NOLINT(google-explicit-constructor)
       : domain_(E::kDomain), code_(static_cast<int>(e.kind())), text_(e.display()) {}
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string_view>
+
+#include "helper/error_report.hpp"
+
+namespace orvela_parsers::obj {
+
+// Errors of the OBJ and MTL loader: a plain enumeration without fields.
+class ObjLoadError {
+ public:
+  enum class Kind : unsigned char {
+    OpenFileFailed,
+    ReadError,
+    UnrecognizedCharacter,
+    PositionParseError,
+    NormalParseError,
+    TexcoordParseError,
+    FaceParseError,
+    MaterialParseError,
+    InvalidObjectName,
+    InvalidPolygon,
+    FaceVertexOutOfBounds,
+    FaceTexCoordOutOfBounds,
+    FaceNormalOutOfBounds,
+    FaceColorOutOfBounds,
+    InvalidLoadOptionConfig,
+    GenericFailure,
+  };
+  static constexpr orvela_helper::ErrorDomain kDomain = orvela_helper::ErrorDomain::ObjLoad;
+
+  constexpr ObjLoadError(Kind kind) : kind_(kind) {}  // NOLINT(google-explicit-constructor)
+
+  Kind kind() const { return kind_; }
+
+  // "open file failed", "read error", ... "generic failure".
+  std::string_view display() const;
+
+ private:
+  Kind kind_;
+};
+
+constexpr orvela_helper::ErrorDomain domain_of(ObjLoadError::Kind) {
+  return orvela_helper::ErrorDomain::ObjLoad;
+}
+
+}  // namespace orvela_parsers::obj

@@ -1,0 +1,43 @@
+#include "parsers/obj/obj_load_error.hpp"
+
+namespace orvela_parsers::obj {
+
+std::string_view ObjLoadError::display() const {
+  switch (kind_) {
+    case Kind::OpenFileFailed:
+      return "open file failed";
+    case Kind::ReadError:
+      return "read error";
+    case Kind::UnrecognizedCharacter:
+      return "unrecognized character";
+    case Kind::PositionParseError:
+      return "position parse error";
+    case Kind::NormalParseError:
+      return "normal parse error";
+    case Kind::TexcoordParseError:
+      return "texcoord parse error";
+    case Kind::FaceParseError:
+      return "face parse error";
+    case Kind::MaterialParseError:
+      return "material parse error";
+    case Kind::InvalidObjectName:
+      return "invalid object name";
+    case Kind::InvalidPolygon:
+      return "invalid polygon";
+    case Kind::FaceVertexOutOfBounds:
+      return "face vertex index out of bounds";
+    case Kind::FaceTexCoordOutOfBounds:
+      return "face texcoord index out of bounds";
+    case Kind::FaceNormalOutOfBounds:
+      return "face normal index out of bounds";
+    case Kind::FaceColorOutOfBounds:
+      return "face vertex color index out of bounds";
+    case Kind::InvalidLoadOptionConfig:
+      return "mutually exclusive load options";
+    case Kind::GenericFailure:
+      return "generic failure";
+  }
+  return "generic failure";
+}
+
+}  // namespace orvela_parsers::obj
