@@ -11,6 +11,7 @@
 #include "geometry/s_grid.hpp"
 #include "helper/log.hpp"
 #include "helper/numbers.hpp"
+#include "writer_helper/text_out.hpp"
 #include "writers/colour_helper.hpp"
 
 namespace orvela_writers::obj {
@@ -22,15 +23,11 @@ using orvela_geometry::Point;
 using orvela_helper::Result;
 namespace numbers = orvela_helper::numbers;
 namespace colour_helper = writer_helper::colour_helper;
+using writer_helper::kIndexChars;
+using writer_helper::put;
 
 constexpr const char* kTarget = "orvela_writers::obj";
-constexpr std::size_t kIndexChars = 24;
 constexpr std::size_t kLineRoom = 3 * numbers::kMaxF64Chars + 16;
-
-char* put(char* p, std::string_view text) {
-  std::memcpy(p, text.data(), text.size());
-  return p + text.size();
-}
 
 // What one geometry is written with: the base name of the files, the options, and how its
 // vertices are addressed.
@@ -208,7 +205,7 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
         VANTOR_TRY(OutputFile * file, context.open_file(job.base, "obj"));
         char* p = file->reserve(kIndexChars + 16);
         p = put(p, "s group_");
-        p = std::to_chars(p, p + kIndexChars, i).ptr;
+        p = writer_helper::put_index(p, i);
         *p++ = '\n';
         file->commit(p);
         VANTOR_TRY_VOID(write_geometry(parts[i], context, part_job));

@@ -15,6 +15,7 @@
 #include "helper/log.hpp"
 #include "helper/numbers.hpp"
 #include "helper/unreachable.hpp"
+#include "writer_helper/text_out.hpp"
 #include "writers/colour_helper.hpp"
 #include "writers/writer_error.hpp"
 
@@ -30,6 +31,8 @@ using orvela_geometry::Triangle;
 using orvela_helper::Result;
 namespace numbers = orvela_helper::numbers;
 namespace colour_helper = writer_helper::colour_helper;
+using writer_helper::put;
+using writer_helper::put_index;
 
 constexpr const char* kTarget = "orvela_writers::usd";
 constexpr std::string_view kFormat = "USD-Writer";
@@ -77,11 +80,6 @@ struct MeshParts {
   std::vector<Part> parts;
 };
 
-char* put(char* p, std::string_view text) {
-  std::memcpy(p, text.data(), text.size());
-  return p + text.size();
-}
-
 // The file name as a USD asset path between single @: an '@' inside it (file names may hold
 // one) would end the path early and leave an unreadable document, so it is written %40, the
 // way URIs escape it; the readers we check against do not all accept USD's @@@ form.
@@ -97,8 +95,6 @@ std::string asset_path(std::string_view file_name) {
   path.push_back('@');
   return path;
 }
-
-char* put_index(char* p, std::size_t value) { return std::to_chars(p, p + 24, value).ptr; }
 
 char* put_corner(char* p, double x, double y, double z) {
   p = numbers::write_f64(p, x);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+// Appending text into room reserved in an OutputFile: each helper writes at `p` and returns the
+// end of what it wrote. The caller reserves enough room first.
+namespace orvela_writers::writer_helper {
+
+// Room one unsigned index may take (20 digits and a sign, rounded up).
+inline constexpr std::size_t kIndexChars = 24;
+
+inline char* put(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+inline char* put_index(char* p, std::size_t value) {
+  return std::to_chars(p, p + kIndexChars, value).ptr;
+}
+
+}  // namespace orvela_writers::writer_helper
