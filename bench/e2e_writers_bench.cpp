@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace orvela_geometry;
+using namespace vantor::geometry;
 
 Geometry terrain(std::size_t columns, std::size_t rows) {
   Tin tin;
@@ -60,9 +60,9 @@ void BM_Write(benchmark::State& state) {
   std::size_t round = 0;
   for (auto _ : state) {
     const fs::path folder = scratch() / std::to_string(round++);
-    orvela_writers::WriterContext ctx(folder, static_cast<std::size_t>(state.range(0)));
+    vantor::writers::WriterContext ctx(folder, static_cast<std::size_t>(state.range(0)));
     auto written =
-        kUsd ? orvela_writers::usd::write_file(g, ctx) : orvela_writers::obj::write_file(g, ctx);
+        kUsd ? vantor::writers::usd::write_file(g, ctx) : vantor::writers::obj::write_file(g, ctx);
     auto closed = ctx.close();
     if (!written || !closed) state.SkipWithError("write failed");
     state.PauseTiming();

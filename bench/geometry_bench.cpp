@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace orvela_geometry;
+using namespace vantor::geometry;
 
 // nu x nv x nw nodes on a gently curved lattice; every node carries the all-axes corner bit,
 // so every face of every cell is shown.

@@ -26,7 +26,7 @@ void BM_ParseGocad(benchmark::State& state) {
   }
   for (auto _ : state) {
     auto geometry =
-        orvela_parsers::gocad::parse_gocad(path.parent_path(), path.filename().string(), {});
+        vantor::parsers::gocad::parse_gocad(path.parent_path(), path.filename().string(), {});
     if (!geometry) state.SkipWithError(geometry.error().display().c_str());
     benchmark::DoNotOptimize(geometry);
   }
@@ -41,8 +41,8 @@ void BM_ReadObjectHeaders(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    auto headers = orvela_parsers::gocad::read_object_headers(
-        path.parent_path(), path.filename().string(), orvela_parsers::gocad::kTSurfKind);
+    auto headers = vantor::parsers::gocad::read_object_headers(
+        path.parent_path(), path.filename().string(), vantor::parsers::gocad::kTSurfKind);
     if (!headers) state.SkipWithError(headers.error().display().c_str());
     benchmark::DoNotOptimize(headers);
   }

@@ -10,7 +10,7 @@
 #include "parsers/gocad/parse_gocad.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace orvela_parsers::gocad;
+  using namespace vantor::parsers::gocad;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto headers = read_object_headers(text, kAllKinds);
   GocadParseOptions small;

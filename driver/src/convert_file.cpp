@@ -16,12 +16,12 @@ namespace vantor {
 namespace {
 
 namespace fs = std::filesystem;
-using orvela_geometry::Color;
-using orvela_geometry::Geometry;
-using orvela_helper::Result;
-using orvela_parsers::ObjectHeader;
-using orvela_parsers::ObjectHeaderList;
-namespace gocad = orvela_parsers::gocad;
+using vantor::geometry::Color;
+using vantor::geometry::Geometry;
+using vantor::helper::Result;
+using vantor::parsers::ObjectHeader;
+using vantor::parsers::ObjectHeaderList;
+namespace gocad = vantor::parsers::gocad;
 
 // The objects to convert: the file's TSurf objects, or, when it has none, all of its objects.
 Result<ObjectHeaderList> listed_objects(const fs::path& folder, const std::string& file_name) {
@@ -37,31 +37,31 @@ Result<void> convert_object(const ConversionRun& run, const fs::path& folder,
                             const Color& colour, const fs::path& output_folder) {
   gocad::GocadParseOptions options;
   options.z_mode = gocad::kAnyZ;
-  VANTOR_TRY(orvela_parsers::FileGeometries collection,
+  VANTOR_TRY(vantor::parsers::FileGeometries collection,
              gocad::parse_gocad(folder, file_name, options,
                                 gocad::ByteRange{header.start_offset, header.end_offset}));
   // The default colour goes to the first part when it is a mesh that can show it.
   if (!collection.parts.empty()) {
     const auto kind = collection.parts.front().kind();
-    if (kind == orvela_geometry::GeometryKind::Tin ||
-        kind == orvela_geometry::GeometryKind::Tetrahedral) {
+    if (kind == vantor::geometry::GeometryKind::Tin ||
+        kind == vantor::geometry::GeometryKind::Tetrahedral) {
       collection.parts.front().header().metadata.emplace_back(
-          orvela_geometry::PropertyName::color(), orvela_geometry::MetadataValue(colour));
+          vantor::geometry::PropertyName::color(), vantor::geometry::MetadataValue(colour));
     }
   }
   const Geometry geometry(std::move(collection));
 
-  orvela_writers::WriterContext context(output_folder);
+  vantor::writers::WriterContext context(output_folder);
   const TargetPlatform platform = run.args.target_platform;
   if (writes_usd(platform)) {
-    VANTOR_TRY_VOID(orvela_writers::usd::write_file(geometry, context));
+    VANTOR_TRY_VOID(vantor::writers::usd::write_file(geometry, context));
   }
   if (writes_obj(platform)) {
-    orvela_writers::obj::ObjWriterOptions obj_options;
+    vantor::writers::obj::ObjWriterOptions obj_options;
     obj_options.keep_z_up = false;
     obj_options.mirror = true;
     obj_options.write_normals = false;
-    VANTOR_TRY_VOID(orvela_writers::obj::write_file(geometry, context, obj_options));
+    VANTOR_TRY_VOID(vantor::writers::obj::write_file(geometry, context, obj_options));
   }
   // Explicitly, so that a failed flush or close ends the run instead of leaving a short file.
   return context.close();
@@ -94,8 +94,8 @@ Result<void> convert_file(ConversionRun& run, const fs::path& folder, const std:
                           const std::string& parent_name, ReaderKind kind) {
   if (kind == ReaderKind::Gocad) return convert_gocad(run, folder, file_name, parent_name);
   // The OBJ reader is not wired in yet: refuse rather than report a false success.
-  return orvela_helper::ErrorReport::message("Converting OBJ files is not supported yet: " +
-                                             file_name);
+  return vantor::helper::ErrorReport::message("Converting OBJ files is not supported yet: " +
+                                              file_name);
 }
 
 }  // namespace vantor

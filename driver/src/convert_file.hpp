@@ -15,8 +15,8 @@ namespace vantor {
 // gets one feature (parent `parent_name`, id = that counter) and advances the counter by one.
 // A GOCAD file without any object is reported on the console and skipped. Fails with the
 // reader's or writer's error (also a failed flush or close of an output file), which ends the run.
-orvela_helper::Result<void> convert_file(ConversionRun& run, const std::filesystem::path& folder,
-                                         const std::string& file_name,
-                                         const std::string& parent_name, ReaderKind kind);
+vantor::helper::Result<void> convert_file(ConversionRun& run, const std::filesystem::path& folder,
+                                          const std::string& file_name,
+                                          const std::string& parent_name, ReaderKind kind);
 
 }  // namespace vantor

@@ -6,8 +6,8 @@
 
 namespace vantor {
 
-using orvela_helper::ErrorReport;
-using orvela_helper::Result;
+using vantor::helper::ErrorReport;
+using vantor::helper::Result;
 
 namespace {
 

@@ -22,7 +22,7 @@ FeatureEntry directory_feature(std::string name, std::string_view class_type, st
 
 FeatureEntry file_feature(std::string name, float red, float green, float blue, std::string parent,
                           std::int64_t id) {
-  namespace numbers = orvela_helper::numbers;
+  namespace numbers = vantor::helper::numbers;
   FeatureEntry entry;
   entry.class_type = kClassFeature;
   entry.name = std::move(name);

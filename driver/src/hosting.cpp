@@ -9,8 +9,8 @@
 
 namespace vantor {
 
-using orvela_helper::ErrorReport;
-using orvela_helper::Result;
+using vantor::helper::ErrorReport;
+using vantor::helper::Result;
 
 Result<void> host_output(const std::filesystem::path& output_path, std::ostream& console) {
   VANTOR_TRY(std::string folder, path_text(output_path));

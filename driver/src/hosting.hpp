@@ -12,7 +12,7 @@ namespace vantor {
 // to `console`, then waits until the server ends, whatever its exit status. Fails with
 // "Issues hosting server. Make sure python3 is available. Error message: <I/O text>" when the
 // server cannot be started, or when the path is not valid UTF-8.
-orvela_helper::Result<void> host_output(const std::filesystem::path& output_path,
-                                        std::ostream& console);
+vantor::helper::Result<void> host_output(const std::filesystem::path& output_path,
+                                         std::ostream& console);
 
 }  // namespace vantor

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     const vantor::CommandLine command_line =
         vantor::parse_command_line(argc, argv, std::cout, std::cerr);
     if (!command_line.args) return command_line.exit_status;
-    const orvela_helper::Result<void> result =
+    const vantor::helper::Result<void> result =
         vantor::run_conversion(*command_line.args, std::cout);
     if (!result) return fail(result.error().display());
     return 0;

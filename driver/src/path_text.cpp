@@ -7,21 +7,21 @@ namespace vantor {
 
 namespace {
 
-orvela_helper::ErrorReport invalid_text(const std::filesystem::path& path) {
-  return orvela_helper::ErrorReport::message("Path is not valid UTF-8 text: " +
-                                             lossy_utf8(path.native()));
+vantor::helper::ErrorReport invalid_text(const std::filesystem::path& path) {
+  return vantor::helper::ErrorReport::message("Path is not valid UTF-8 text: " +
+                                              lossy_utf8(path.native()));
 }
 
 }  // namespace
 
-orvela_helper::Result<std::string> path_text(const std::filesystem::path& path) {
-  if (orvela_parsers::is_utf8(path.native())) return path.native();
+vantor::helper::Result<std::string> path_text(const std::filesystem::path& path) {
+  if (vantor::parsers::is_utf8(path.native())) return path.native();
   return invalid_text(path);
 }
 
-orvela_helper::Result<std::string> name_text(const std::filesystem::path& entry) {
+vantor::helper::Result<std::string> name_text(const std::filesystem::path& entry) {
   std::string name = entry.filename().native();
-  if (orvela_parsers::is_utf8(name)) return name;
+  if (vantor::parsers::is_utf8(name)) return name;
   return invalid_text(entry);
 }
 

@@ -10,10 +10,10 @@ namespace vantor {
 // The path as UTF-8 text. Fails with "Path is not valid UTF-8 text: <path, ill-formed bytes
 // as U+FFFD>" for a name that cannot be written into messages, the description or a command
 // line.
-orvela_helper::Result<std::string> path_text(const std::filesystem::path& path);
+vantor::helper::Result<std::string> path_text(const std::filesystem::path& path);
 
 // The last component of `entry` as UTF-8 text. Fails like path_text, naming the whole path.
-orvela_helper::Result<std::string> name_text(const std::filesystem::path& entry);
+vantor::helper::Result<std::string> name_text(const std::filesystem::path& entry);
 
 // A key equal for two paths exactly when their components are equal one by one, ignoring
 // repeated separators, a trailing separator and "." components ("a/./b/" and "a//b" match

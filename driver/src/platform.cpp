@@ -23,8 +23,8 @@ extern char** environ;
 
 namespace vantor::platform {
 
-using orvela_helper::ErrorReport;
-using orvela_helper::Result;
+using vantor::helper::ErrorReport;
+using vantor::helper::Result;
 
 namespace {
 

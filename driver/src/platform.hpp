@@ -27,13 +27,13 @@ std::optional<std::string> own_ipv4_address();
 // Interrupts from the terminal (SIGINT, SIGQUIT) end the child but not the wait. Returns its
 // exit status (128 + signal number when a signal ended it). Fails with the I/O error when it
 // cannot be started (e.g. no such program).
-orvela_helper::Result<int> run_discarding_output(const std::string& program,
-                                                 const std::vector<std::string>& arguments);
+vantor::helper::Result<int> run_discarding_output(const std::string& program,
+                                                  const std::vector<std::string>& arguments);
 
 // Replaces the file at `target` with `contents`: written to a temporary file in the same
 // folder, flushed to disk and renamed over `target`. Fails with the I/O error; the temporary
 // file is removed then.
-orvela_helper::Result<void> replace_file(const std::filesystem::path& target,
-                                         std::string_view contents);
+vantor::helper::Result<void> replace_file(const std::filesystem::path& target,
+                                          std::string_view contents);
 
 }  // namespace vantor::platform

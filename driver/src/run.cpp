@@ -10,8 +10,8 @@
 
 namespace vantor {
 
-using orvela_helper::ErrorReport;
-using orvela_helper::Result;
+using vantor::helper::ErrorReport;
+using vantor::helper::Result;
 
 Result<void> run_conversion(const Args& args, std::ostream& console) {
   ConversionRun run;

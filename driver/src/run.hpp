@@ -11,6 +11,6 @@ namespace vantor {
 // converts what it finds, writes the endpoint description and, on request, serves the output
 // folder until the server ends. Progress lines go to `console`. Fails with the message that
 // ends the run (exit status 1); what was written before stays.
-orvela_helper::Result<void> run_conversion(const Args& args, std::ostream& console);
+vantor::helper::Result<void> run_conversion(const Args& args, std::ostream& console);
 
 }  // namespace vantor

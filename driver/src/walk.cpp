@@ -12,8 +12,8 @@
 namespace vantor {
 
 namespace fs = std::filesystem;
-using orvela_helper::ErrorReport;
-using orvela_helper::Result;
+using vantor::helper::ErrorReport;
+using vantor::helper::Result;
 
 namespace {
 

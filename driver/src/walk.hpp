@@ -9,12 +9,13 @@ namespace vantor {
 
 // Checks that `folder` can be listed and puts it on the run's directory stack. Fails with the
 // I/O error (missing folder, not a folder, no access).
-orvela_helper::Result<void> push_directory(ConversionRun& run, const std::filesystem::path& folder);
+vantor::helper::Result<void> push_directory(ConversionRun& run,
+                                            const std::filesystem::path& folder);
 
 // Walks the folders on the directory stack: records every sub-folder as a layer feature (the
 // output folder excepted), reports files without extension, and hands files with a readable
 // extension in sub-folders to convert_file. Fails with the first I/O error, the first
 // conversion error, or for a name that is not valid UTF-8.
-orvela_helper::Result<void> walk(ConversionRun& run);
+vantor::helper::Result<void> walk(ConversionRun& run);
 
 }  // namespace vantor

@@ -7,7 +7,7 @@
 #include "geometry/geometry_error.hpp"
 #include "helper/unreachable.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 namespace {
 
@@ -51,7 +51,7 @@ constexpr const char* kPushedText<SGrid> = "We pushed an sgrid above";
 template <class Kind>
 Kind& last_part(Collection& collection) {
   Kind* part = collection.parts.back().get_if<Kind>();
-  if (part == nullptr) orvela_helper::unreachable(kPushedText<Kind>);
+  if (part == nullptr) vantor::helper::unreachable(kPushedText<Kind>);
   return *part;
 }
 
@@ -76,7 +76,7 @@ constexpr bool kHasElements = !std::is_same_v<Kind, PointSet>;
 // a movable one has each part's lists released as soon as they are copied, so the merged
 // geometry and the parts are never both held in full.
 template <class Kind, class Parts>
-orvela_helper::Result<Geometry> merge_primitive(Parts&& parts) {
+vantor::helper::Result<Geometry> merge_primitive(Parts&& parts) {
   constexpr bool kMove = !std::is_const_v<std::remove_reference_t<Parts>>;
   const Kind& first = *parts.front().template get_if<Kind>();
   Kind result;
@@ -124,7 +124,7 @@ orvela_helper::Result<Geometry> merge_primitive(Parts&& parts) {
 }
 
 template <class Parts>
-orvela_helper::Result<Geometry> merge_part_list(Parts&& parts) {
+vantor::helper::Result<Geometry> merge_part_list(Parts&& parts) {
   if (parts.empty()) return GeometryError::EmptyCollection();
   if (parts.size() == 1) {
     if constexpr (std::is_const_v<std::remove_reference_t<Parts>>) {
@@ -148,12 +148,12 @@ orvela_helper::Result<Geometry> merge_part_list(Parts&& parts) {
     case GeometryKind::SGrid:
     case GeometryKind::ElevationGrid:
     case GeometryKind::PlainVoxet:
-      orvela_helper::unreachable("returned elsewhere if parts.len()==1");
+      vantor::helper::unreachable("returned elsewhere if parts.len()==1");
     case GeometryKind::Subdivided:
     case GeometryKind::Collection:
       break;
   }
-  orvela_helper::unreachable("nested collections are not supported");
+  vantor::helper::unreachable("nested collections are not supported");
 }
 
 }  // namespace
@@ -189,32 +189,32 @@ Kind& add_part(Collection& collection, Metadata part_metadata, RegularGrid grid)
 template Voxet& add_part<Voxet>(Collection&, Metadata, RegularGrid);
 template ElevationGrid& add_part<ElevationGrid>(Collection&, Metadata, RegularGrid);
 
-orvela_helper::Result<SGrid*> add_part(Collection& collection, Metadata part_metadata,
-                                       SGridLayout layout) {
+vantor::helper::Result<SGrid*> add_part(Collection& collection, Metadata part_metadata,
+                                        SGridLayout layout) {
   VANTOR_TRY(SGrid grid,
              SGrid::create(part_header(collection, std::move(part_metadata)), std::move(layout)));
   collection.parts.emplace_back(std::move(grid));
   return &last_part<SGrid>(collection);
 }
 
-orvela_helper::Result<Geometry> merge_parts(const Collection& collection) {
+vantor::helper::Result<Geometry> merge_parts(const Collection& collection) {
   return merge_part_list(collection.parts);
 }
 
-orvela_helper::Result<Geometry> merge_parts(Collection&& collection) {
+vantor::helper::Result<Geometry> merge_parts(Collection&& collection) {
   return merge_part_list(collection.parts);
 }
 
-orvela_helper::Result<Geometry> flatten(const Geometry& geometry) {
+vantor::helper::Result<Geometry> flatten(const Geometry& geometry) {
   if (const auto* c = geometry.get_if<Collection>()) return merge_part_list(c->parts);
   if (const auto* s = geometry.get_if<Subdivided>()) return merge_part_list(s->parts);
   return geometry;
 }
 
-orvela_helper::Result<Geometry> flatten(Geometry&& geometry) {
+vantor::helper::Result<Geometry> flatten(Geometry&& geometry) {
   if (auto* c = geometry.get_if<Collection>()) return merge_part_list(c->parts);
   if (auto* s = geometry.get_if<Subdivided>()) return merge_part_list(s->parts);
   return std::move(geometry);
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

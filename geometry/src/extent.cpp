@@ -1,6 +1,6 @@
 #include "geometry/extent.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 std::optional<Extent> extent(std::span<const Point> points) {
   if (points.empty()) return std::nullopt;
@@ -20,7 +20,7 @@ OrientedBox OrientedBox::from_extent(const Extent& extent) {
 }
 
 OrientedBox OrientedBox::around(std::span<const Point> points) {
-  auto e = orvela_geometry::extent(points);
+  auto e = vantor::geometry::extent(points);
   if (!e) return OrientedBox{};
   return from_extent(*e);
 }
@@ -41,4 +41,4 @@ Extent OrientedBox::extent() const {
   return e;
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 GeometryError GeometryError::PropertyTypeMismatch() {
   return GeometryError(Kind::PropertyTypeMismatch, "Mismatch between property type and values");
@@ -102,4 +102,4 @@ GeometryError GeometryError::DegeneratedTriangle(const Triangle& broken,
   return GeometryError(Kind::DegeneratedTriangle, std::move(text));
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -1,6 +1,6 @@
 #include "geometry/geometry.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 namespace {
 
@@ -65,4 +65,4 @@ const std::vector<Point>* Geometry::vertices() const {
       value_);
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -8,7 +8,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace orvela_geometry::detail {
+namespace vantor::geometry::detail {
 
 // Asks the kernel to back the reserved storage of `values` with huge pages where it can. Large
 // conversions write hundreds of megabytes of fresh memory; with 4 KiB pages most of that time
@@ -27,4 +27,4 @@ void advise_huge_pages(const std::vector<T>& values) {
 #endif
 }
 
-}  // namespace orvela_geometry::detail
+}  // namespace vantor::geometry::detail

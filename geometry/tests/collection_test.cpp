@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace orvela_geometry;
+using namespace vantor::geometry;
 
 Property depth(std::initializer_list<double> values) {
   Property p{PropertyAlignment::Points, PropertyValues(PropertyType::Float64), "depth"};

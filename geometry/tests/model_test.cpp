@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace orvela_geometry;
+using namespace vantor::geometry;
 
 TEST(GeometryError, DisplayTexts) {
   EXPECT_EQ(GeometryError::NoPartsForCollection("Top", 7).display(),
@@ -32,7 +32,7 @@ TEST(GeometryError, DisplayTexts) {
             "Parallel vectors are not valid to describe a Grid.");
   EXPECT_EQ(GeometryError::InvalidSGrid("m").display(), "Invalid SGrid: m");
 
-  orvela_helper::ErrorReport report = GeometryError::EmptyCollection();
+  vantor::helper::ErrorReport report = GeometryError::EmptyCollection();
   EXPECT_TRUE(report.is(GeometryError::Kind::EmptyCollection));
   EXPECT_EQ(report.display(), "The collection is empty.");
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace orvela_geometry;
+using namespace vantor::geometry;
 
 PropertyValue f64(std::optional<double> v) { return PropertyValue{v}; }
 

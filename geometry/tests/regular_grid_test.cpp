@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace orvela_geometry;
+using namespace vantor::geometry;
 
 constexpr std::optional<double> kNoData = std::nullopt;
 

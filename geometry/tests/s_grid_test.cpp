@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace orvela_geometry;
+using namespace vantor::geometry;
 
 constexpr std::uint32_t kAllCorners = NodeFlags::kCornerAll;
 

@@ -8,7 +8,7 @@
 #include "helper/helper_error.hpp"
 #include "helper/log.hpp"
 
-namespace orvela_helper::file {
+namespace vantor::helper::file {
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,4 +129,4 @@ Result<fs::path> unique_file_path(const fs::path& base, const std::optional<std:
   return chosen;
 }
 
-}  // namespace orvela_helper::file
+}  // namespace vantor::helper::file

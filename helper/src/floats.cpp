@@ -2,7 +2,7 @@
 
 #include "helper/log.hpp"
 
-namespace orvela_helper::floats {
+namespace vantor::helper::floats {
 
 bool approx_ge(double a, double b) {
   const double diff = a - b;
@@ -12,4 +12,4 @@ bool approx_ge(double a, double b) {
 
 bool approx_eq(double a, double b) { return approx_ge(a, b) && approx_ge(b, a); }
 
-}  // namespace orvela_helper::floats
+}  // namespace vantor::helper::floats

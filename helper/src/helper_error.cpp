@@ -1,6 +1,6 @@
 #include "helper/helper_error.hpp"
 
-namespace orvela_helper {
+namespace vantor::helper {
 
 HelperError HelperError::NoValidFilenameFound(std::string_view base_path, std::string_view name) {
   std::string text = "No valid filename for path '";
@@ -18,4 +18,4 @@ HelperError HelperError::InvalidArgument(std::string_view argument, std::string_
   return HelperError(Kind::InvalidArgument, std::move(text));
 }
 
-}  // namespace orvela_helper
+}  // namespace vantor::helper

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace orvela_helper::log {
+namespace vantor::helper::log {
 namespace {
 
 void print_to_stderr(Level level, std::string_view target, std::string_view message) {
@@ -74,4 +74,4 @@ void emit(Level level, std::string_view target, std::string_view message) {
   if (sink()) sink()(level, target, message);
 }
 
-}  // namespace orvela_helper::log
+}  // namespace vantor::helper::log

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace orvela_helper::numbers {
+namespace vantor::helper::numbers {
 namespace {
 
 // Shortest round-trip digits of a finite, non-zero-or-zero value: "digits" without a point and
@@ -149,4 +149,4 @@ std::string debug_f64(double value) { return debug_any(value); }
 
 std::string debug_f32(float value) { return debug_any(value); }
 
-}  // namespace orvela_helper::numbers
+}  // namespace vantor::helper::numbers

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace orvela_helper {
+namespace vantor::helper {
 
 void unreachable(std::string_view what) {
   std::fprintf(stderr, "internal error: entered unreachable code: %.*s\n",
@@ -12,4 +12,4 @@ void unreachable(std::string_view what) {
   std::abort();
 }
 
-}  // namespace orvela_helper
+}  // namespace vantor::helper

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace orvela_helper;
+using namespace vantor::helper;
 
 TEST(ErrorReport, HelperErrorTexts) {
   EXPECT_EQ(ErrorReport(HelperError::NoValidFilenameFound("/out", "Fault")).display(),

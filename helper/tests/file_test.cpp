@@ -9,7 +9,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace orvela_helper::file;
+using namespace vantor::helper::file;
 
 fs::path fresh_dir(const std::string& name) {
   fs::path dir =
@@ -27,7 +27,7 @@ TEST(SanitizeFileName, ReplacesEveryOtherCharacter) {
   EXPECT_EQ(sanitize_file_name("a:b\\c"), "a_b_c");
 }
 
-std::string name_of(const orvela_helper::Result<fs::path>& p) {
+std::string name_of(const vantor::helper::Result<fs::path>& p) {
   return p ? p->filename().string() : "error: " + p.error().display();
 }
 
@@ -72,7 +72,7 @@ TEST(UniqueFilePath, FolderThatCannotBeCreatedIsAnIoError) {
   std::ofstream(dir / "file") << "x";
   auto p = unique_file_path(dir / "file", std::nullopt, "x", "obj");
   ASSERT_FALSE(p);
-  EXPECT_EQ(p.error().domain(), orvela_helper::ErrorDomain::Io);
+  EXPECT_EQ(p.error().domain(), vantor::helper::ErrorDomain::Io);
   fs::remove_all(dir);
 }
 

@@ -6,8 +6,8 @@
 
 namespace {
 
-using orvela_helper::floats::approx_eq;
-using orvela_helper::floats::approx_ge;
+using vantor::helper::floats::approx_eq;
+using vantor::helper::floats::approx_ge;
 
 TEST(Floats, AbsoluteStrictTolerance) {
   EXPECT_TRUE(approx_eq(0.1 + 0.2, 0.3));

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace orvela_helper::log;
+using namespace vantor::helper::log;
 
 TEST(Log, LevelsFilterAndMessagesAreOnlyBuiltWhenEnabled) {
   std::vector<std::string> seen;

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace orvela_helper::numbers;
+using namespace vantor::helper::numbers;
 
 TEST(Numbers, PlainShortestF64) {
   const std::pair<double, const char*> cases[] = {

@@ -5,10 +5,10 @@
 #include "helper/log.hpp"
 #include "parsers/parser_error.hpp"
 
-namespace orvela_parsers {
+namespace vantor::parsers {
 
-orvela_helper::Result<std::filesystem::path> checked_path(const std::filesystem::path& dir,
-                                                          std::string_view file_name) {
+vantor::helper::Result<std::filesystem::path> checked_path(const std::filesystem::path& dir,
+                                                           std::string_view file_name) {
   std::filesystem::path path = dir / std::filesystem::path(std::string(file_name));
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
@@ -23,11 +23,11 @@ orvela_helper::Result<std::filesystem::path> checked_path(const std::filesystem:
   return path;
 }
 
-orvela_helper::Result<gocad::ParseBuffer> open_gocad_file(const std::filesystem::path& dir,
-                                                          std::string_view file_name,
-                                                          std::optional<gocad::ByteRange> range) {
+vantor::helper::Result<gocad::ParseBuffer> open_gocad_file(const std::filesystem::path& dir,
+                                                           std::string_view file_name,
+                                                           std::optional<gocad::ByteRange> range) {
   VANTOR_TRY(std::filesystem::path path, checked_path(dir, file_name));
   return gocad::ParseBuffer::open(path, range);
 }
 
-}  // namespace orvela_parsers
+}  // namespace vantor::parsers

@@ -1,6 +1,6 @@
 #include "parsers/parser_error.hpp"
 
-namespace orvela_parsers {
+namespace vantor::parsers {
 
 namespace {
 
@@ -57,4 +57,4 @@ ParserError ParserError::InvalidTimestamp(std::string_view format, std::string_v
           concat({"Expected timestamp in the `", format, "`, got ", timestamp})};
 }
 
-}  // namespace orvela_parsers
+}  // namespace vantor::parsers

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace orvela_parsers {
+namespace vantor::parsers {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::string_view cut_at_char_boundary(std::string_view text, std::size_t max_byt
   return text.substr(0, n);
 }
 
-}  // namespace orvela_parsers
+}  // namespace vantor::parsers

@@ -14,12 +14,12 @@
 
 namespace {
 
-using namespace orvela_parsers::gocad;
+using namespace vantor::parsers::gocad;
 
-std::size_t element_count(const orvela_geometry::Geometry& part) {
-  if (auto* t = part.get_if<orvela_geometry::Tin>()) return t->triangles.size();
-  if (auto* m = part.get_if<orvela_geometry::MultiLine>()) return m->segments.size();
-  if (auto* s = part.get_if<orvela_geometry::Tetrahedral>()) return s->tetrahedra.size();
+std::size_t element_count(const vantor::geometry::Geometry& part) {
+  if (auto* t = part.get_if<vantor::geometry::Tin>()) return t->triangles.size();
+  if (auto* m = part.get_if<vantor::geometry::MultiLine>()) return m->segments.size();
+  if (auto* s = part.get_if<vantor::geometry::Tetrahedral>()) return s->tetrahedra.size();
   return 0;
 }
 

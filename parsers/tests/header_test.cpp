@@ -17,10 +17,10 @@
 
 namespace {
 
-using namespace orvela_parsers::gocad;
-using orvela_geometry::Color;
-using orvela_geometry::PropertyAlignment;
-using orvela_geometry::PropertyType;
+using namespace vantor::parsers::gocad;
+using vantor::geometry::Color;
+using vantor::geometry::PropertyAlignment;
+using vantor::geometry::PropertyType;
 
 GocadRecord entry(std::string key, std::vector<std::string> values) {
   GocadRecord r;
@@ -38,7 +38,7 @@ GocadRecord header_block(std::vector<std::pair<std::string, std::string>> map) {
   return r;
 }
 
-std::string error_of(const orvela_helper::Result<void>& r) {
+std::string error_of(const vantor::helper::Result<void>& r) {
   return r ? std::string("ok") : r.error().display();
 }
 

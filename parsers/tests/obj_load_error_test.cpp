@@ -6,8 +6,8 @@
 
 namespace {
 
-using orvela_helper::ErrorReport;
-using orvela_parsers::obj::ObjLoadError;
+using vantor::helper::ErrorReport;
+using vantor::parsers::obj::ObjLoadError;
 using Kind = ObjLoadError::Kind;
 
 TEST(ObjLoadError, TextsInOrder) {
@@ -37,7 +37,7 @@ TEST(ObjLoadError, TextsInOrder) {
 }
 
 TEST(ObjLoadError, ReportShowsTheBareText) {
-  const orvela_helper::Result<int> failed = ObjLoadError(Kind::FaceParseError);
+  const vantor::helper::Result<int> failed = ObjLoadError(Kind::FaceParseError);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().display(), "face parse error");
   EXPECT_TRUE(failed.error().is(Kind::FaceParseError));

@@ -14,15 +14,15 @@
 
 namespace {
 
-using namespace orvela_parsers::gocad;
-using orvela_geometry::Float64Column;
-using orvela_geometry::Int64Column;
-using orvela_geometry::Point;
-using orvela_geometry::Tin;
-using orvela_geometry::Triangle;
+using namespace vantor::parsers::gocad;
+using vantor::geometry::Float64Column;
+using vantor::geometry::Int64Column;
+using vantor::geometry::Point;
+using vantor::geometry::Tin;
+using vantor::geometry::Triangle;
 
-orvela_helper::Result<orvela_parsers::FileGeometries> parse(const std::string& text,
-                                                            std::size_t capacity = 1 << 20) {
+vantor::helper::Result<vantor::parsers::FileGeometries> parse(const std::string& text,
+                                                              std::size_t capacity = 1 << 20) {
   GocadParseOptions options;
   options.buffer_capacity = capacity;
   return parse_gocad(text, options);
@@ -33,13 +33,13 @@ std::string error_of(const std::string& text) {
   return result ? std::string("ok") : result.error().display();
 }
 
-const Tin& tin(const orvela_parsers::FileGeometries& g, std::size_t part) {
+const Tin& tin(const vantor::parsers::FileGeometries& g, std::size_t part) {
   const Tin* t = g.parts.at(part).get_if<Tin>();
   EXPECT_NE(t, nullptr);
   return *t;
 }
 
-std::vector<std::optional<double>> floats(const orvela_geometry::Property& p) {
+std::vector<std::optional<double>> floats(const vantor::geometry::Property& p) {
   std::vector<std::optional<double>> out;
   const auto& column = std::get<Float64Column>(p.values.column());
   for (std::size_t i = 0; i < column.size(); ++i) out.push_back(column.get(i));
@@ -49,12 +49,12 @@ std::vector<std::optional<double>> floats(const orvela_geometry::Property& p) {
 // Captures the WARN events of a parse.
 struct Warnings {
   Warnings() {
-    orvela_helper::log::set_sink(
+    vantor::helper::log::set_sink(
         [this](auto, std::string_view, std::string_view m) { seen.emplace_back(m); },
-        orvela_helper::log::Level::Warn);
+        vantor::helper::log::Level::Warn);
   }
 
-  ~Warnings() { orvela_helper::log::reset(); }
+  ~Warnings() { vantor::helper::log::reset(); }
 
   std::vector<std::string> seen;
 };
@@ -207,7 +207,7 @@ TEST(ParseGocad, GeometryBeforeAnyPartMarker) {
       "SEG 1 2\nTFACE\nVRTX 3 0 0 0\nEND\n");
   ASSERT_TRUE(parts);
   ASSERT_EQ(parts->parts.size(), 2u);
-  EXPECT_EQ(parts->parts[1].kind(), orvela_geometry::GeometryKind::MultiLine);
+  EXPECT_EQ(parts->parts[1].kind(), vantor::geometry::GeometryKind::MultiLine);
 }
 
 TEST(ParseGocad, VertexIdsOfAnySize) {
@@ -351,7 +351,7 @@ TEST(ParseGocad, FileForm) {
   EXPECT_EQ(tin(*second, 0).vertices.size(), 2u);
   EXPECT_TRUE(parse_gocad(dir, "missing.ts", {})
                   .error()
-                  .is(orvela_parsers::ParserError::Kind::InvalidFile));
+                  .is(vantor::parsers::ParserError::Kind::InvalidFile));
   std::filesystem::remove_all(dir);
 }
 

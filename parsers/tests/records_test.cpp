@@ -12,8 +12,8 @@
 
 namespace {
 
-using namespace orvela_parsers::gocad;
-using orvela_parsers::ParserError;
+using namespace vantor::parsers::gocad;
+using vantor::parsers::ParserError;
 
 struct Parsed {
   Step step;
@@ -35,9 +35,9 @@ Parsed parse(const std::string& text) {
 
 TEST(FirstLine, TypesVersionsAndFailureKinds) {
   std::vector<std::string> events;
-  orvela_helper::log::set_sink(
+  vantor::helper::log::set_sink(
       [&](auto, std::string_view, std::string_view m) { events.emplace_back(m); },
-      orvela_helper::log::Level::Info);
+      vantor::helper::log::Level::Info);
 
   struct Case {
     std::string text;
@@ -72,7 +72,7 @@ TEST(FirstLine, TypesVersionsAndFailureKinds) {
       EXPECT_EQ(fail_kind_name(r.failure.kind), fail_kind_name(c.kind)) << c.text;
     }
   }
-  orvela_helper::log::reset();
+  vantor::helper::log::reset();
   EXPECT_EQ(events[0], "Read TSurf version 1");
   EXPECT_EQ(events[1], "Read TSurf version 1");
 }
@@ -187,9 +187,9 @@ TEST(Records, IncompleteAndFailed) {
 
 TEST(Records, FailureTexts) {
   std::vector<std::string> events;
-  orvela_helper::log::set_sink(
+  vantor::helper::log::set_sink(
       [&](auto, std::string_view, std::string_view m) { events.emplace_back(m); },
-      orvela_helper::log::Level::Error);
+      vantor::helper::log::Level::Error);
   const std::string text = "bad line\r\nsecond line\nthird\n";
   const char* end = text.data() + text.size();
   auto report = grammar_failure_to_error(Step::Failed, {FailKind::Fail, text.data()}, end);
@@ -222,7 +222,7 @@ TEST(Records, FailureTexts) {
   auto incomplete = grammar_failure_to_error(Step::Incomplete, {}, nullptr);
   EXPECT_EQ(incomplete.display(), "The ifle is incomplete");
   EXPECT_TRUE(incomplete.is(ParserError::Kind::IncompleteFile));
-  orvela_helper::log::reset();
+  vantor::helper::log::reset();
 }
 
 TEST(ParserErrors, DisplayTexts) {

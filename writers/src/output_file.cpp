@@ -7,15 +7,15 @@
 #include <system_error>
 #include <vector>
 
-namespace orvela_writers {
+namespace vantor::writers {
 namespace {
 
-orvela_helper::ErrorReport last_io_error() {
-  return orvela_helper::ErrorReport::io(std::error_code(errno, std::generic_category()));
+vantor::helper::ErrorReport last_io_error() {
+  return vantor::helper::ErrorReport::io(std::error_code(errno, std::generic_category()));
 }
 
 // Writes all of [data, data + size) or returns the error; retries short writes and EINTR.
-std::optional<orvela_helper::ErrorReport> write_all(int fd, const char* data, std::size_t size) {
+std::optional<vantor::helper::ErrorReport> write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
@@ -55,7 +55,7 @@ OutputFile::~OutputFile() {
   if (fd_ >= 0) (void)close();
 }
 
-orvela_helper::Result<void> OutputFile::open(const std::string& path, bool append) {
+vantor::helper::Result<void> OutputFile::open(const std::string& path, bool append) {
   const int flags =
       append ? (O_WRONLY | O_APPEND | O_CLOEXEC) : (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
   int fd;
@@ -87,14 +87,14 @@ void OutputFile::write_large(std::string_view text) {
   if (!write_error_) write_error_ = write_all(fd_, text.data(), text.size());
 }
 
-orvela_helper::Result<void> OutputFile::status() const {
+vantor::helper::Result<void> OutputFile::status() const {
   if (write_error_) return *write_error_;
   return {};
 }
 
-orvela_helper::Result<void> OutputFile::close() {
+vantor::helper::Result<void> OutputFile::close() {
   flush_buffer();
-  std::optional<orvela_helper::ErrorReport> error = std::move(write_error_);
+  std::optional<vantor::helper::ErrorReport> error = std::move(write_error_);
   write_error_.reset();
   // Linux releases the descriptor even when close reports an error: never retry it.
   if (::close(fd_) != 0 && !error) error = last_io_error();
@@ -106,4 +106,4 @@ orvela_helper::Result<void> OutputFile::close() {
   return {};
 }
 
-}  // namespace orvela_writers
+}  // namespace vantor::writers

@@ -7,7 +7,7 @@
 #include "helper/unreachable.hpp"
 #include "writers/writer_error.hpp"
 
-namespace orvela_writers {
+namespace vantor::writers {
 namespace {
 
 constexpr const char* kTarget = "orvela_writers";
@@ -47,8 +47,8 @@ void WriterContext::close_one(OutputFile& file) {
   if (!closed && !deferred_error_) deferred_error_ = std::move(closed).error();
 }
 
-orvela_helper::Result<OutputFile*> WriterContext::open_file(std::string_view base,
-                                                            std::string_view extension) {
+vantor::helper::Result<OutputFile*> WriterContext::open_file(std::string_view base,
+                                                             std::string_view extension) {
   if (open_files_ > kMaxOpenFiles) {
     VANTOR_WARN(kTarget, "Too many open files detected open_files=" << open_files_);
     close_open_files();
@@ -61,7 +61,7 @@ orvela_helper::Result<OutputFile*> WriterContext::open_file(std::string_view bas
   if (found == index_.end()) {
     auto file = std::unique_ptr<OutputFile>(new OutputFile(buffer_bytes_));
     auto path =
-        orvela_helper::file::unique_file_path(output_folder_, std::nullopt, base, extension);
+        vantor::helper::file::unique_file_path(output_folder_, std::nullopt, base, extension);
     if (!path) {
       file->state_ = OutputFile::State::Failed;
       file->failure_ = std::move(path).error();
@@ -90,8 +90,8 @@ orvela_helper::Result<OutputFile*> WriterContext::open_file(std::string_view bas
       return &file;
     }
     case OutputFile::State::Failed: {
-      const orvela_helper::ErrorReport& stored = *file.failure_;
-      if (stored.domain() == orvela_helper::ErrorDomain::Writer) {
+      const vantor::helper::ErrorReport& stored = *file.failure_;
+      if (stored.domain() == vantor::helper::ErrorDomain::Writer) {
         if (!stored.is(WriterError::Kind::InvalidFilename) &&
             !stored.is(WriterError::Kind::UnknownError)) {
           VANTOR_ERROR(kTarget, "Hit unexpected error error=" << stored.display());
@@ -99,10 +99,10 @@ orvela_helper::Result<OutputFile*> WriterContext::open_file(std::string_view bas
         return stored;
       }
       VANTOR_ERROR(kTarget, "Hit unexpected error error=" << stored.display());
-      return orvela_helper::ErrorReport::message("Namegen error: " + stored.display());
+      return vantor::helper::ErrorReport::message("Namegen error: " + stored.display());
     }
   }
-  orvela_helper::unreachable("every file state is handled above");
+  vantor::helper::unreachable("every file state is handled above");
 }
 
 void WriterContext::close_open_files() {
@@ -114,16 +114,16 @@ void WriterContext::close_open_files() {
   }
 }
 
-orvela_helper::Result<void> WriterContext::close() {
+vantor::helper::Result<void> WriterContext::close() {
   for (auto& file : files_) {
     if (file->state() == OutputFile::State::Open) close_one(*file);
   }
   if (deferred_error_) {
-    orvela_helper::ErrorReport error = std::move(*deferred_error_);
+    vantor::helper::ErrorReport error = std::move(*deferred_error_);
     deferred_error_.reset();
     return error;
   }
   return {};
 }
 
-}  // namespace orvela_writers
+}  // namespace vantor::writers

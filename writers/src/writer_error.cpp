@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace orvela_writers {
+namespace vantor::writers {
 namespace {
 
 std::string concat(std::initializer_list<std::string_view> pieces) {
@@ -140,4 +140,4 @@ WriterError WriterError::IncompatibleGeometryError(std::string_view arg) {
                              arg}));
 }
 
-}  // namespace orvela_writers
+}  // namespace vantor::writers

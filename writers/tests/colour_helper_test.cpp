@@ -10,20 +10,20 @@
 
 namespace {
 
-using namespace orvela_geometry;
-namespace ch = orvela_writers::writer_helper::colour_helper;
+using namespace vantor::geometry;
+namespace ch = vantor::writers::writer_helper::colour_helper;
 
 class PickPreferredColor : public ::testing::Test {
  protected:
   void SetUp() override {
-    orvela_helper::log::set_sink(
-        [this](orvela_helper::log::Level level, std::string_view, std::string_view m) {
-          if (level == orvela_helper::log::Level::Debug) debug_.emplace_back(m);
+    vantor::helper::log::set_sink(
+        [this](vantor::helper::log::Level level, std::string_view, std::string_view m) {
+          if (level == vantor::helper::log::Level::Debug) debug_.emplace_back(m);
         },
-        orvela_helper::log::Level::Debug);
+        vantor::helper::log::Level::Debug);
   }
 
-  void TearDown() override { orvela_helper::log::reset(); }
+  void TearDown() override { vantor::helper::log::reset(); }
 
   std::vector<std::string> debug_;
 };

@@ -12,8 +12,8 @@
 
 namespace {
 
-using namespace orvela_geometry;
-using orvela_writers::WriterContext;
+using namespace vantor::geometry;
+using vantor::writers::WriterContext;
 
 // A 2 x 2 node grid with cell vectors (10, 0, 0) and (0, 20, 0) from (100, 200, 0).
 RegularGrid grid(bool with_elevation) {
@@ -35,8 +35,8 @@ TEST_F(GridWriters, ElevationGridIsWrittenAsItsMesh) {
   c.header.name = "Grid";
   c.parts = {Geometry(ElevationGrid{grid(true)})};
   WriterContext ctx(dir_);
-  ASSERT_TRUE(orvela_writers::usd::write_file(Geometry(c), ctx));
-  ASSERT_TRUE(orvela_writers::obj::write_file(Geometry(c), ctx));
+  ASSERT_TRUE(vantor::writers::usd::write_file(Geometry(c), ctx));
+  ASSERT_TRUE(vantor::writers::obj::write_file(Geometry(c), ctx));
   ASSERT_TRUE(ctx.close());
   const std::string usd = read("Grid.usda");
   EXPECT_NE(usd.find("points = [(100, 1, -200), (110, 2, -200), (100, 3, -220), (110, 4, -220)]"),
@@ -50,15 +50,15 @@ TEST_F(GridWriters, ElevationGridIsWrittenAsItsMesh) {
 
 TEST_F(GridWriters, ConversionErrorsAndVoxetsEndTheWrite) {
   WriterContext ctx(dir_);
-  auto no_data = orvela_writers::usd::write_file(Geometry(ElevationGrid{grid(false)}), ctx);
+  auto no_data = vantor::writers::usd::write_file(Geometry(ElevationGrid{grid(false)}), ctx);
   ASSERT_FALSE(no_data);
   EXPECT_EQ(no_data.error().display(),
             "Voxet is not a valid elevation grid (Cannot convert voxet to TIN: No elevation data "
             "present.)");
-  auto usd = orvela_writers::usd::write_file(Geometry(Voxet{grid(true)}), ctx);
+  auto usd = vantor::writers::usd::write_file(Geometry(Voxet{grid(true)}), ctx);
   ASSERT_FALSE(usd);
   EXPECT_EQ(usd.error().display(), "Ordinary Voxet does not support USD-Writer");
-  auto obj = orvela_writers::obj::write_file(Geometry(PlainVoxet{grid(true)}), ctx);
+  auto obj = vantor::writers::obj::write_file(Geometry(PlainVoxet{grid(true)}), ctx);
   ASSERT_FALSE(obj);
   EXPECT_EQ(obj.error().display(), "Voxets are not supported by the obj writer.");
   EXPECT_FALSE(exists("Grid.usda"));

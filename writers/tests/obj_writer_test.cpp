@@ -12,9 +12,9 @@
 
 namespace {
 
-using namespace orvela_geometry;
-using orvela_writers::WriterContext;
-namespace obj = orvela_writers::obj;
+using namespace vantor::geometry;
+using vantor::writers::WriterContext;
+namespace obj = vantor::writers::obj;
 
 class ObjWriter : public writers_test::TestFolder {
  protected:
@@ -60,7 +60,7 @@ TEST_F(ObjWriter, TopExampleByteForByte) {
 TEST_F(ObjWriter, BothPlatformsShareTheNameCounter) {
   WriterContext ctx(dir_);
   const Geometry g(top_collection());
-  ASSERT_TRUE(orvela_writers::usd::write_file(g, ctx));
+  ASSERT_TRUE(vantor::writers::usd::write_file(g, ctx));
   ASSERT_TRUE(obj::write_file(g, ctx));
   ASSERT_TRUE(ctx.close());
   EXPECT_TRUE(exists("Top.usda"));

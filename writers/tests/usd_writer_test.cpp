@@ -11,9 +11,9 @@
 
 namespace {
 
-using namespace orvela_geometry;
-using orvela_writers::WriterContext;
-namespace usd = orvela_writers::usd;
+using namespace vantor::geometry;
+using vantor::writers::WriterContext;
+namespace usd = vantor::writers::usd;
 
 class UsdWriter : public writers_test::TestFolder {
  protected:

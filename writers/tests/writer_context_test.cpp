@@ -15,8 +15,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using orvela_writers::OutputFile;
-using orvela_writers::WriterContext;
+using vantor::writers::OutputFile;
+using vantor::writers::WriterContext;
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -35,7 +35,7 @@ class WriterContextTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    orvela_helper::log::reset();
+    vantor::helper::log::reset();
     fs::remove_all(dir_);
   }
 
@@ -77,9 +77,9 @@ TEST_F(WriterContextTest, ExistingFilesAreNeverOverwritten) {
 
 TEST_F(WriterContextTest, ClosedFileIsReopenedForAppending) {
   std::vector<std::string> events;
-  orvela_helper::log::set_sink(
+  vantor::helper::log::set_sink(
       [&](auto, std::string_view, std::string_view m) { events.emplace_back(m); },
-      orvela_helper::log::Level::Warn);
+      vantor::helper::log::Level::Warn);
   WriterContext ctx(dir_);
   (*ctx.open_file("A", "obj"))->write("one\n");
   ASSERT_TRUE(ctx.close());
@@ -100,7 +100,7 @@ TEST_F(WriterContextTest, ReopeningADeletedFileFailsAndStaysClosed) {
   fs::remove(dir_ / "Gone.mtl");
   auto f = ctx.open_file("Gone", "mtl");
   ASSERT_FALSE(f);
-  EXPECT_EQ(f.error().domain(), orvela_helper::ErrorDomain::Io);
+  EXPECT_EQ(f.error().domain(), vantor::helper::ErrorDomain::Io);
   EXPECT_EQ(f.error().display(),
             std::make_error_code(std::errc::no_such_file_or_directory).message());
   EXPECT_EQ(ctx.files()[0]->state(), OutputFile::State::Closed);
@@ -127,9 +127,9 @@ TEST_F(WriterContextTest, CeilingClosesTheOldestFilesAndReopensThemLater) {
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &lim), 0);
   if (lim.rlim_cur < 400) GTEST_SKIP() << "needs more file descriptors";
   std::vector<std::string> events;
-  orvela_helper::log::set_sink(
+  vantor::helper::log::set_sink(
       [&](auto, std::string_view, std::string_view m) { events.emplace_back(m); },
-      orvela_helper::log::Level::Warn);
+      vantor::helper::log::Level::Warn);
   WriterContext ctx(dir_);
   for (int i = 0; i < 256; ++i) {
     auto f = ctx.open_file("f" + std::to_string(i), "txt");

@@ -4,8 +4,8 @@
 
 namespace {
 
-using orvela_helper::ErrorReport;
-using orvela_writers::WriterError;
+using vantor::helper::ErrorReport;
+using vantor::writers::WriterError;
 
 TEST(WriterError, DisplayTexts) {
   EXPECT_EQ(ErrorReport(WriterError::InvalidFilename("a.usda")).display(),
@@ -31,7 +31,7 @@ TEST(WriterError, OsStringShowsInvalidBytesEscaped) {
 
 TEST(WriterError, ConvertsWithItsVariant) {
   const ErrorReport r = WriterError::UnknownError("m");
-  EXPECT_EQ(r.domain(), orvela_helper::ErrorDomain::Writer);
+  EXPECT_EQ(r.domain(), vantor::helper::ErrorDomain::Writer);
   EXPECT_TRUE(r.is(WriterError::Kind::UnknownError));
   EXPECT_FALSE(r.is(WriterError::Kind::InvalidFilename));
 }

@@ -6,7 +6,7 @@
 #include "geometry/metadata.hpp"
 #include "helper/result.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 template <class Kind>
 concept PrimitivePartKind = std::is_same_v<Kind, PointSet> || std::is_same_v<Kind, MultiLine> ||
@@ -28,21 +28,21 @@ Kind& add_part(Collection& collection, Metadata part_metadata, RegularGrid grid)
 
 // Appends an SGrid part created from the collection's common part and `layout`; fails as
 // SGrid::create does (nothing appended then).
-orvela_helper::Result<SGrid*> add_part(Collection& collection, Metadata part_metadata,
-                                       SGridLayout layout);
+vantor::helper::Result<SGrid*> add_part(Collection& collection, Metadata part_metadata,
+                                        SGridLayout layout);
 
 // All parts as one geometry: the single part unchanged, or the parts of the first part's kind
 // concatenated (indices offset, properties merged; parts of other kinds dropped) with the first
 // part's name, metadata, feature_info and feature_flag. Fails with EmptyCollection or the
 // property merge error. Several grid parts or a nested collection stop the process.
-orvela_helper::Result<Geometry> merge_parts(const Collection& collection);
+vantor::helper::Result<Geometry> merge_parts(const Collection& collection);
 
-orvela_helper::Result<Geometry> merge_parts(Collection&& collection);
+vantor::helper::Result<Geometry> merge_parts(Collection&& collection);
 
 // A Collection or Subdivided merged with merge_parts; any other kind unchanged (the const
 // form copies it).
-orvela_helper::Result<Geometry> flatten(const Geometry& geometry);
+vantor::helper::Result<Geometry> flatten(const Geometry& geometry);
 
-orvela_helper::Result<Geometry> flatten(Geometry&& geometry);
+vantor::helper::Result<Geometry> flatten(Geometry&& geometry);
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

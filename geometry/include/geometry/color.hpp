@@ -5,7 +5,7 @@
 
 #include "helper/result.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // A display colour, alpha first; components normally in 0..1. Opaque white is (1, 1, 1, 1).
 struct Color {
@@ -16,7 +16,7 @@ struct Color {
 
   // Reads "#RRGGBB" (either letter case) as an opaque colour. Fails with
   // GeometryError::InvalidHex carrying the whole input for anything else.
-  static orvela_helper::Result<Color> from_hex(std::string_view text);
+  static vantor::helper::Result<Color> from_hex(std::string_view text);
 
   friend bool operator==(const Color&, const Color&) = default;
 };
@@ -24,4 +24,4 @@ struct Color {
 // "Color { a: 1.0, r: 0.5, g: 0.0, b: 1.0 }": components in the diagnostic number form.
 std::string debug_string(const Color& color);
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // Stored form of a timestamp property entry: milliseconds since 1970-01-01 00:00:00, no zone.
 using Timestamp = std::chrono::local_time<std::chrono::milliseconds>;
@@ -23,4 +23,4 @@ DateTime to_date_time(Timestamp timestamp);
 // Stored form of a date-time; sub-millisecond parts are dropped (rounded towards the past).
 Timestamp to_timestamp(const DateTime& date_time);
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -7,7 +7,7 @@
 #include "geometry/primitives.hpp"
 #include "geometry/vec3u.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // An axis-aligned minimum and maximum corner.
 struct Extent {
@@ -47,4 +47,4 @@ struct OrientedBox {
   friend bool operator==(const OrientedBox&, const OrientedBox&) = default;
 };
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -11,7 +11,7 @@
 #include "geometry/regular_grid.hpp"
 #include "geometry/s_grid.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 class Geometry;
 
@@ -89,4 +89,4 @@ class Geometry {
   Variant value_;
 };
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -9,7 +9,7 @@
 #include "geometry/vec3u.hpp"
 #include "helper/error_report.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // Errors of the geometry model and its conversions. Each factory composes the display text.
 class GeometryError {
@@ -33,7 +33,7 @@ class GeometryError {
     NormalizedZeroNormal,
     DegeneratedTriangle,
   };
-  static constexpr orvela_helper::ErrorDomain kDomain = orvela_helper::ErrorDomain::Geometry;
+  static constexpr vantor::helper::ErrorDomain kDomain = vantor::helper::ErrorDomain::Geometry;
 
   static GeometryError PropertyTypeMismatch();
   static GeometryError StreamExhausted();
@@ -66,8 +66,8 @@ class GeometryError {
   std::string text_;
 };
 
-constexpr orvela_helper::ErrorDomain domain_of(GeometryError::Kind) {
-  return orvela_helper::ErrorDomain::Geometry;
+constexpr vantor::helper::ErrorDomain domain_of(GeometryError::Kind) {
+  return vantor::helper::ErrorDomain::Geometry;
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -7,7 +7,7 @@
 #include "geometry/metadata.hpp"
 #include "geometry/property.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // The common part every geometry kind carries.
 struct GeometryHeader {
@@ -20,4 +20,4 @@ struct GeometryHeader {
   bool feature_flag = false;
 };
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // A node position (u, v, w) of a grid.
 struct GridPoint {
@@ -41,4 +41,4 @@ std::string debug_string(const GridPoint& point);
 // "GridBound { lower: Point { x: 0, y: 0, z: 0 }, upper: Point { x: 4, y: 5, z: 6 } }".
 std::string debug_string(const GridBound& bound);
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -10,7 +10,7 @@
 #include "geometry/date_time.hpp"
 #include "geometry/property_name.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // A metadata value; the alternatives in their fixed order: empty, integer, floating point,
 // text, yes/no, colour, date-time.
@@ -28,4 +28,4 @@ inline bool is_empty(const MetadataValue& value) {
 // The value of the first entry whose key equals `key`, or nullptr when none does.
 const MetadataValue* metadata_value(const Metadata& metadata, const PropertyName& key);
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -7,7 +7,7 @@
 
 #include "helper/result.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // Per-node flag words of a structured grid: big-endian 32-bit words in node order.
 struct NodeFlags {
@@ -26,7 +26,7 @@ struct NodeFlags {
 
   // Appends one flag word as read and returns its index; fails with
   // GeometryError::InvalidRegionFlags when `bytes` is not `flag_esize` long.
-  orvela_helper::Result<std::size_t> append(std::span<const std::uint8_t> bytes);
+  vantor::helper::Result<std::size_t> append(std::span<const std::uint8_t> bytes);
 
   // Number of whole flag words held.
   std::size_t word_count() const;
@@ -35,4 +35,4 @@ struct NodeFlags {
   std::vector<std::uint32_t> decode() const;
 };
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

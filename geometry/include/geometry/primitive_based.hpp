@@ -8,7 +8,7 @@
 // The primitive-based kinds: a vertex list plus (except PointSet) primitives whose indices
 // point into it. Indices are not re-checked here: readers guarantee them.
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 struct PointSet {
   GeometryHeader header;
@@ -40,4 +40,4 @@ struct LineSet {
   std::vector<Segment> segments;
 };
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // A vertex position (64-bit floats, z up).
 struct Point {
@@ -43,4 +43,4 @@ std::string debug_string(const Point& point);
 // "Triangle { vertices: [0, 1, 2] }".
 std::string debug_string(const Triangle& triangle);
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

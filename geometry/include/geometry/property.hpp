@@ -7,7 +7,7 @@
 #include "geometry/property_values.hpp"
 #include "helper/result.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // Whether a property's values belong to vertices (nodes) or to cells.
 enum class PropertyAlignment : unsigned char { Points, Cells };
@@ -20,7 +20,7 @@ struct Property {
 
   // Appends `value` and returns its index; fails with "Property type mismatch" (property
   // unchanged) when the value's type differs from the column's.
-  orvela_helper::Result<std::size_t> push_value(PropertyValue value);
+  vantor::helper::Result<std::size_t> push_value(PropertyValue value);
 
   // Appends a missing entry.
   void push_missing() { values.push_missing(); }
@@ -30,10 +30,10 @@ struct Property {
 
   // Keeps exactly the entries whose `keep` flag is set. Fails with "Property length and filter
   // list mismatch" (property unchanged) when `keep` is not as long as the column.
-  orvela_helper::Result<void> filter(const std::vector<bool>& keep);
+  vantor::helper::Result<void> filter(const std::vector<bool>& keep);
 
   // Like filter, but builds a new property and leaves this one as it is.
-  orvela_helper::Result<Property> filtered(const std::vector<bool>& keep) const;
+  vantor::helper::Result<Property> filtered(const std::vector<bool>& keep) const;
 
   // Same name, alignment and type, no entries.
   Property empty_like() const;
@@ -51,11 +51,11 @@ struct PropertyAccumulator {
 // is taken as it is). Fails with "Geometry parts should have the same number of properties",
 // "Geometry parts should have the same properties" or GeometryError::PropertyTypeMismatch;
 // entries appended before the failure stay appended.
-orvela_helper::Result<void> merge_properties(PropertyAccumulator& accumulator,
-                                             std::vector<Property>&& part);
+vantor::helper::Result<void> merge_properties(PropertyAccumulator& accumulator,
+                                              std::vector<Property>&& part);
 
 // As above, copying the part's columns.
-orvela_helper::Result<void> merge_properties(PropertyAccumulator& accumulator,
-                                             const std::vector<Property>& part);
+vantor::helper::Result<void> merge_properties(PropertyAccumulator& accumulator,
+                                              const std::vector<Property>& part);
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -14,11 +14,11 @@
 // reserve, size, empty, push, set, append (copying or moving); copying a column clones it.
 // An index at or beyond the length is a programming error and stops the process.
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 namespace detail {
 inline void check_index(std::size_t index, std::size_t size) {
-  if (index >= size) orvela_helper::unreachable("property column index out of range");
+  if (index >= size) vantor::helper::unreachable("property column index out of range");
 }
 }  // namespace detail
 
@@ -186,4 +186,4 @@ using VecFloat64Column = OptionalColumn<std::vector<double>>;
 using VecBoolColumn = OptionalColumn<std::vector<bool>>;
 using TimestampColumn = MaskedColumn<Timestamp>;
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // The keys of a seismic header stored as metadata.
 struct SeismicKey {
@@ -70,4 +70,4 @@ class PropertyName {
   std::string name_;
 };
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -9,7 +9,7 @@
 
 #include "geometry/date_time.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // The ten value types of a property column, in their fixed order.
 enum class PropertyType : unsigned char {
@@ -50,4 +50,4 @@ inline bool is_missing(const PropertyValue& value) {
   return std::visit([](const auto& v) { return !v.has_value(); }, value);
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -7,7 +7,7 @@
 #include "geometry/property_column.hpp"
 #include "geometry/property_value.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // A typed property column: the type is the index of the held column (PropertyType order).
 class PropertyValues {
@@ -62,4 +62,4 @@ class PropertyValues {
   Column column_;
 };
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -11,7 +11,7 @@
 
 #include "helper/result.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // Region names with the raw region-flag bytes of a grid and their element size.
 struct RegionFlags {
@@ -21,7 +21,7 @@ struct RegionFlags {
 
   // Appends raw bytes; fails with GeometryError::InvalidRegionFlags when their count is not a
   // multiple of `esize` (nothing appended then).
-  orvela_helper::Result<void> append(std::span<const std::uint8_t> bytes);
+  vantor::helper::Result<void> append(std::span<const std::uint8_t> bytes);
 
   friend bool operator==(const RegionFlags&, const RegionFlags&) = default;
 };
@@ -34,8 +34,8 @@ inline constexpr std::size_t kRegionFlagsBlock = 1'048'576;
 // `regions` (name, id) sorted by id, stable. A file that ends early gives fewer elements, the
 // last one zero-padded. Fails with the I/O error of a failed seek or read, or with a message
 // when `esize` is 0 or above 1 MiB.
-orvela_helper::Result<RegionFlags> read_region_flags(
+vantor::helper::Result<RegionFlags> read_region_flags(
     std::istream& file, std::span<const std::pair<std::string, std::int64_t>> regions,
     std::uint64_t array_length, std::uint64_t esize, std::optional<std::uint64_t> offset);
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -12,7 +12,7 @@
 #include "geometry/vec3u.hpp"
 #include "helper/result.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // A lattice of nodes spanned by three cell vectors from the origin (header.feature_info),
 // with an optional elevation per node of the u-v plane (u fastest; missing = no data).
@@ -43,9 +43,9 @@ struct PlainVoxet {
 // A Tin with one vertex per node that has an elevation and the lattice cells triangulated.
 // Fails with GeometryError::InvalidElevationGrid (no elevation column, fewer than two nodes
 // along u or v, elevation count other than nu * nv) or with a property filter error.
-orvela_helper::Result<Tin> elevation_grid_to_tin(const RegularGrid& grid);
+vantor::helper::Result<Tin> elevation_grid_to_tin(const RegularGrid& grid);
 
 // As above, moving the grid's header (name, properties, metadata) into the result.
-orvela_helper::Result<Tin> elevation_grid_to_tin(RegularGrid&& grid);
+vantor::helper::Result<Tin> elevation_grid_to_tin(RegularGrid&& grid);
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

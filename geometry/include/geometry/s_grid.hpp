@@ -13,7 +13,7 @@
 #include "geometry/split_nodes.hpp"
 #include "helper/result.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // What a structured grid is created with besides its common part.
 struct SGridLayout {
@@ -40,7 +40,7 @@ struct SGrid {
   // An empty grid (node flags empty when present). Fails with "Expected SGrid property
   // alignment does not match property alignments." when a property of `header` has another
   // alignment. Reservations from declared counts are capped.
-  static orvela_helper::Result<SGrid> create(GeometryHeader header, SGridLayout layout);
+  static vantor::helper::Result<SGrid> create(GeometryHeader header, SGridLayout layout);
 
   // Appends a node point and returns its index.
   std::size_t push_point(const Point& point) {
@@ -50,11 +50,11 @@ struct SGrid {
 
   // Appends one flag word (see NodeFlags::append); fails with InvalidRegionFlags when the
   // grid has no node flags.
-  orvela_helper::Result<std::size_t> append_node_flags(std::span<const std::uint8_t> bytes);
+  vantor::helper::Result<std::size_t> append_node_flags(std::span<const std::uint8_t> bytes);
 
   // Appends raw region-flag bytes; fails with InvalidRegionFlags when the count does not fit
   // the element size or the grid has no region flags.
-  orvela_helper::Result<void> append_region_flags(std::span<const std::uint8_t> bytes);
+  vantor::helper::Result<void> append_region_flags(std::span<const std::uint8_t> bytes);
 
   // Records an extra copy of a node (see SplitNodes::add).
   void add_split_node(const SplitNode& node) { split_nodes.add(node); }
@@ -75,11 +75,11 @@ struct SGrid {
 // the same face kind. With `carry_properties` each property gets one value per new vertex.
 // Fails with GeometryError::InvalidSGrid when the grid holds fewer points or flag words than
 // nodes, or (carrying properties) a property has fewer entries than nodes.
-orvela_helper::Result<Tin> convert_to_mesh(const SGrid& grid, bool carry_properties);
+vantor::helper::Result<Tin> convert_to_mesh(const SGrid& grid, bool carry_properties);
 
 // convert_to_mesh with a chosen vertex matcher (FlatVertexMatcher or StdVertexMatcher, see
 // vertex_matcher.hpp); for measuring one against the other.
 template <class Matcher>
-orvela_helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties);
+vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties);
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

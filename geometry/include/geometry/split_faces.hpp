@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // The side of a cell a face lies on.
 enum class FaceOrientation : unsigned char { UPlus, UMinus, VPlus, VMinus, WPlus, WMinus };
@@ -49,4 +49,4 @@ struct SplitFaces {
   void add_cell_face(std::size_t position, std::uint64_t cell_index, FaceOrientation orientation);
 };
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -8,7 +8,7 @@
 
 #include "geometry/primitives.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // An extra copy of a grid node, used by the cells for which its corner flag is set (corner k
 // of a cell with first corner (u, v, w) is (u + (k & 1), v + ((k >> 1) & 1), w + (k >> 2))).
@@ -71,4 +71,4 @@ class SplitNodes {
   std::unordered_map<std::uint64_t, Positions, Fnv1a> index_;
 };
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // One vector in model coordinates: `u`, `v`, `w` are its x, y and z components.
 struct Vec3u {
@@ -11,4 +11,4 @@ struct Vec3u {
   friend bool operator==(const Vec3u&, const Vec3u&) = default;
 };
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

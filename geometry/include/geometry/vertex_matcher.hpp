@@ -12,7 +12,7 @@
 // (face kind, point), appending unseen points to the mesh's vertex list. Points match when
 // x, y and z compare equal as doubles (so 0 and -0 match and NaN never does).
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 // Open addressing over 8-byte slots that point into the vertex list: the coordinates are
 // stored once, in the mesh, and each slot keeps a hash tag to skip most foreign entries.
@@ -87,4 +87,4 @@ class StdVertexMatcher {
   std::unordered_map<Key, std::size_t, KeyHash> map_;
 };
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

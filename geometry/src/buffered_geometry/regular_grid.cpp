@@ -8,7 +8,7 @@
 #include "helper/floats.hpp"
 #include "huge_pages.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 namespace {
 
@@ -31,13 +31,13 @@ bool takes_diagonal_00_11(const Point& p00, const Point& p01, const Point& p10, 
                 (p11.z + ((p00.z + p01.z) + p10.z)) * 0.25};
   const double da = std::abs(a.z - g.z) + (std::abs(a.y - g.y) + std::abs(a.x - g.x));
   const double db = std::abs(b.z - g.z) + (std::abs(b.y - g.y) + std::abs(b.x - g.x));
-  if (orvela_helper::floats::approx_eq(da, 0.0)) return true;
+  if (vantor::helper::floats::approx_eq(da, 0.0)) return true;
   return !(da > db);
 }
 
 // Checks the grid and builds the vertices and triangles; `keep` receives the per-node flags
 // that say which nodes got a vertex.
-orvela_helper::Result<Tin> build_mesh(const RegularGrid& grid, std::vector<bool>& keep) {
+vantor::helper::Result<Tin> build_mesh(const RegularGrid& grid, std::vector<bool>& keep) {
   if (!grid.elevation) {
     return GeometryError::InvalidElevationGrid(
         "Cannot convert voxet to TIN: No elevation data present.");
@@ -120,7 +120,7 @@ std::size_t RegularGrid::append_elevation(std::optional<double> value) {
   return elevation->size() - 1;
 }
 
-orvela_helper::Result<Tin> elevation_grid_to_tin(const RegularGrid& grid) {
+vantor::helper::Result<Tin> elevation_grid_to_tin(const RegularGrid& grid) {
   std::vector<bool> keep;
   VANTOR_TRY(Tin tin, build_mesh(grid, keep));
   tin.header.properties.reserve(grid.header.properties.size());
@@ -135,7 +135,7 @@ orvela_helper::Result<Tin> elevation_grid_to_tin(const RegularGrid& grid) {
   return tin;
 }
 
-orvela_helper::Result<Tin> elevation_grid_to_tin(RegularGrid&& grid) {
+vantor::helper::Result<Tin> elevation_grid_to_tin(RegularGrid&& grid) {
   std::vector<bool> keep;
   VANTOR_TRY(Tin tin, build_mesh(grid, keep));
   for (Property& property : grid.header.properties) VANTOR_TRY_VOID(property.filter(keep));
@@ -143,4 +143,4 @@ orvela_helper::Result<Tin> elevation_grid_to_tin(RegularGrid&& grid) {
   return tin;
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

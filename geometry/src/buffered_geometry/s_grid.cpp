@@ -9,7 +9,7 @@
 #include "helper/log.hpp"
 #include "huge_pages.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 namespace {
 
@@ -82,10 +82,10 @@ bool face_shown(const FaceKind& face, const std::array<std::size_t, 8>& node,
 
 }  // namespace
 
-orvela_helper::Result<SGrid> SGrid::create(GeometryHeader header, SGridLayout layout) {
+vantor::helper::Result<SGrid> SGrid::create(GeometryHeader header, SGridLayout layout) {
   for (const Property& p : header.properties) {
     if (p.alignment != layout.alignment) {
-      return orvela_helper::ErrorReport::message(
+      return vantor::helper::ErrorReport::message(
           "Expected SGrid property alignment does not match property alignments.");
     }
   }
@@ -100,18 +100,18 @@ orvela_helper::Result<SGrid> SGrid::create(GeometryHeader header, SGridLayout la
   return grid;
 }
 
-orvela_helper::Result<std::size_t> SGrid::append_node_flags(std::span<const std::uint8_t> bytes) {
+vantor::helper::Result<std::size_t> SGrid::append_node_flags(std::span<const std::uint8_t> bytes) {
   if (!node_flags) return GeometryError::InvalidRegionFlags();
   return node_flags->append(bytes);
 }
 
-orvela_helper::Result<void> SGrid::append_region_flags(std::span<const std::uint8_t> bytes) {
+vantor::helper::Result<void> SGrid::append_region_flags(std::span<const std::uint8_t> bytes) {
   if (!region_flags) return GeometryError::InvalidRegionFlags();
   return region_flags->append(bytes);
 }
 
 template <class Matcher>
-orvela_helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties) {
+vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties) {
   VANTOR_INFO(kTarget, "convert_to_mesh");
   const std::uint64_t du = grid.bound.du();
   const std::uint64_t dv = grid.bound.dv();
@@ -278,11 +278,11 @@ orvela_helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_pr
   return tin;
 }
 
-template orvela_helper::Result<Tin> convert_to_mesh_with<FlatVertexMatcher>(const SGrid&, bool);
-template orvela_helper::Result<Tin> convert_to_mesh_with<StdVertexMatcher>(const SGrid&, bool);
+template vantor::helper::Result<Tin> convert_to_mesh_with<FlatVertexMatcher>(const SGrid&, bool);
+template vantor::helper::Result<Tin> convert_to_mesh_with<StdVertexMatcher>(const SGrid&, bool);
 
-orvela_helper::Result<Tin> convert_to_mesh(const SGrid& grid, bool carry_properties) {
+vantor::helper::Result<Tin> convert_to_mesh(const SGrid& grid, bool carry_properties) {
   return convert_to_mesh_with<FlatVertexMatcher>(grid, carry_properties);
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

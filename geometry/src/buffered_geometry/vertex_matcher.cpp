@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::size_t StdVertexMatcher::index_of(unsigned face_kind, const Point& point) {
   return it->second;
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

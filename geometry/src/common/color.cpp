@@ -7,7 +7,7 @@
 #include "geometry/geometry_error.hpp"
 #include "helper/numbers.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 namespace {
 
@@ -21,7 +21,7 @@ std::optional<std::uint8_t> hex_byte(std::string_view pair) {
 
 }  // namespace
 
-orvela_helper::Result<Color> Color::from_hex(std::string_view text) {
+vantor::helper::Result<Color> Color::from_hex(std::string_view text) {
   if (text.size() != 7 || text[0] != '#') return GeometryError::InvalidHex(text);
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return GeometryError::InvalidHex(text);
@@ -35,9 +35,9 @@ orvela_helper::Result<Color> Color::from_hex(std::string_view text) {
 }
 
 std::string debug_string(const Color& color) {
-  using orvela_helper::numbers::debug_f32;
+  using vantor::helper::numbers::debug_f32;
   return "Color { a: " + debug_f32(color.a) + ", r: " + debug_f32(color.r) +
          ", g: " + debug_f32(color.g) + ", b: " + debug_f32(color.b) + " }";
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

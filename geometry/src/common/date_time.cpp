@@ -2,7 +2,7 @@
 
 #include "helper/unreachable.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 DateTime to_date_time(Timestamp timestamp) {
   using namespace std::chrono;
@@ -20,7 +20,7 @@ DateTime to_date_time(Timestamp timestamp) {
   constexpr std::int64_t kLastDay =
       local_days{year::max() / December / 31}.time_since_epoch().count();
   if (day < kFirstDay || day > kLastDay) {
-    orvela_helper::unreachable("We created that value from a chrono time");
+    vantor::helper::unreachable("We created that value from a chrono time");
   }
   const year_month_day date{local_days{days{day}}};
   return DateTime{date, std::chrono::seconds{second_of_day} + nanoseconds{millis * 1'000'000}};
@@ -32,4 +32,4 @@ Timestamp to_timestamp(const DateTime& date_time) {
   return Timestamp{day.time_since_epoch() + floor<milliseconds>(date_time.time_of_day)};
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -1,6 +1,6 @@
 #include "geometry/metadata.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 const MetadataValue* metadata_value(const Metadata& metadata, const PropertyName& key) {
   for (const auto& [name, value] : metadata) {
@@ -9,4 +9,4 @@ const MetadataValue* metadata_value(const Metadata& metadata, const PropertyName
   return nullptr;
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -5,7 +5,7 @@
 #include "geometry/geometry_error.hpp"
 #include "helper/log.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 namespace {
 
@@ -13,16 +13,16 @@ constexpr const char* kTarget = "orvela_geometry::buffered_geometry::property";
 
 // Checks that `part` lines up with the accumulator entry by entry; then appends with `append`.
 template <class Part, class Append>
-orvela_helper::Result<void> merge_into(PropertyAccumulator& accumulator, Part&& part,
-                                       Append append) {
+vantor::helper::Result<void> merge_into(PropertyAccumulator& accumulator, Part&& part,
+                                        Append append) {
   auto& acc = accumulator.properties;
   if (part.size() != acc.size()) {
-    return orvela_helper::ErrorReport::message(
+    return vantor::helper::ErrorReport::message(
         "Geometry parts should have the same number of properties");
   }
   for (std::size_t i = 0; i < acc.size(); ++i) {
     if (acc[i].name != part[i].name) {
-      return orvela_helper::ErrorReport::message("Geometry parts should have the same properties");
+      return vantor::helper::ErrorReport::message("Geometry parts should have the same properties");
     }
     if (acc[i].values.type() != part[i].values.type()) {
       return GeometryError::PropertyTypeMismatch();
@@ -34,27 +34,27 @@ orvela_helper::Result<void> merge_into(PropertyAccumulator& accumulator, Part&& 
 
 }  // namespace
 
-orvela_helper::Result<std::size_t> Property::push_value(PropertyValue value) {
+vantor::helper::Result<std::size_t> Property::push_value(PropertyValue value) {
   const std::size_t index = values.size();
   if (!values.push(std::move(value))) {
-    return orvela_helper::ErrorReport::message("Property type mismatch");
+    return vantor::helper::ErrorReport::message("Property type mismatch");
   }
   return index;
 }
 
-orvela_helper::Result<void> Property::filter(const std::vector<bool>& keep) {
+vantor::helper::Result<void> Property::filter(const std::vector<bool>& keep) {
   VANTOR_INFO(kTarget, "filter");
   if (keep.size() != values.size()) {
-    return orvela_helper::ErrorReport::message("Property length and filter list mismatch");
+    return vantor::helper::ErrorReport::message("Property length and filter list mismatch");
   }
   values = values.filtered(keep);
   return {};
 }
 
-orvela_helper::Result<Property> Property::filtered(const std::vector<bool>& keep) const {
+vantor::helper::Result<Property> Property::filtered(const std::vector<bool>& keep) const {
   VANTOR_INFO(kTarget, "filter");
   if (keep.size() != values.size()) {
-    return orvela_helper::ErrorReport::message("Property length and filter list mismatch");
+    return vantor::helper::ErrorReport::message("Property length and filter list mismatch");
   }
   return Property{alignment, values.filtered(keep), name};
 }
@@ -63,8 +63,8 @@ Property Property::empty_like() const {
   return Property{alignment, PropertyValues(values.type()), name};
 }
 
-orvela_helper::Result<void> merge_properties(PropertyAccumulator& accumulator,
-                                             std::vector<Property>&& part) {
+vantor::helper::Result<void> merge_properties(PropertyAccumulator& accumulator,
+                                              std::vector<Property>&& part) {
   if (accumulator.first) {
     accumulator.properties = std::move(part);
     accumulator.first = false;
@@ -74,8 +74,8 @@ orvela_helper::Result<void> merge_properties(PropertyAccumulator& accumulator,
                     [](PropertyValues& to, PropertyValues& from) { to.append(std::move(from)); });
 }
 
-orvela_helper::Result<void> merge_properties(PropertyAccumulator& accumulator,
-                                             const std::vector<Property>& part) {
+vantor::helper::Result<void> merge_properties(PropertyAccumulator& accumulator,
+                                              const std::vector<Property>& part) {
   if (accumulator.first) {
     accumulator.properties = part;
     accumulator.first = false;
@@ -85,4 +85,4 @@ orvela_helper::Result<void> merge_properties(PropertyAccumulator& accumulator,
                     [](PropertyValues& to, const PropertyValues& from) { to.append(from); });
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 PropertyName PropertyName::seismic(SeismicKey key) {
   PropertyName name(Kind::Seismic);
@@ -62,4 +62,4 @@ bool operator==(const PropertyName& a, const PropertyName& b) {
   return true;
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

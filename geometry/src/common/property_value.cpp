@@ -4,7 +4,7 @@
 
 #include "helper/unreachable.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string_view debug_name(PropertyType type) {
     case PropertyType::Timestamp:
       return "Timestamp";
   }
-  orvela_helper::unreachable("unknown property type");
+  vantor::helper::unreachable("unknown property type");
 }
 
 PropertyValue missing_value(PropertyType type) {
@@ -49,4 +49,4 @@ PropertyValue missing_value(PropertyType type) {
                     std::make_index_sequence<std::variant_size_v<PropertyValue>>{});
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -6,7 +6,7 @@
 
 #include "helper/unreachable.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 namespace {
 
@@ -61,7 +61,7 @@ void PropertyValues::push_missing() {
 }
 
 void PropertyValues::append(PropertyValues&& other) {
-  if (other.column_.index() != column_.index()) orvela_helper::unreachable(kWrongColumn);
+  if (other.column_.index() != column_.index()) vantor::helper::unreachable(kWrongColumn);
   std::visit(
       [&](auto& c) {
         using C = std::decay_t<decltype(c)>;
@@ -71,7 +71,7 @@ void PropertyValues::append(PropertyValues&& other) {
 }
 
 void PropertyValues::append(const PropertyValues& other) {
-  if (other.column_.index() != column_.index()) orvela_helper::unreachable(kWrongColumn);
+  if (other.column_.index() != column_.index()) vantor::helper::unreachable(kWrongColumn);
   std::visit(
       [&](auto& c) {
         using C = std::decay_t<decltype(c)>;
@@ -97,4 +97,4 @@ PropertyValues PropertyValues::filtered(const std::vector<bool>& keep) const {
       column_);
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -5,7 +5,7 @@
 
 #include "helper/log.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string debug_string(const GridBound& bound) {
          ", upper: " + debug_string(bound.upper) + " }";
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

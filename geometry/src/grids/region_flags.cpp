@@ -8,7 +8,7 @@
 
 #include "geometry/geometry_error.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 namespace {
 
@@ -17,17 +17,17 @@ constexpr std::uint64_t kMaxReserve = std::uint64_t{64} << 20;
 
 }  // namespace
 
-orvela_helper::Result<void> RegionFlags::append(std::span<const std::uint8_t> bytes) {
+vantor::helper::Result<void> RegionFlags::append(std::span<const std::uint8_t> bytes) {
   if (esize == 0 || bytes.size() % esize != 0) return GeometryError::InvalidRegionFlags();
   data.insert(data.end(), bytes.begin(), bytes.end());
   return {};
 }
 
-orvela_helper::Result<RegionFlags> read_region_flags(
+vantor::helper::Result<RegionFlags> read_region_flags(
     std::istream& file, std::span<const std::pair<std::string, std::int64_t>> regions,
     std::uint64_t array_length, std::uint64_t esize, std::optional<std::uint64_t> offset) {
   if (esize == 0 || esize > kRegionFlagsBlock) {
-    return orvela_helper::ErrorReport::message(
+    return vantor::helper::ErrorReport::message(
         "Region flags element size " + std::to_string(esize) + " does not fit the read block of " +
         std::to_string(kRegionFlagsBlock) + " bytes");
   }
@@ -45,7 +45,7 @@ orvela_helper::Result<RegionFlags> read_region_flags(
   if (offset) {
     if (*offset > static_cast<std::uint64_t>(std::numeric_limits<std::streamoff>::max()) ||
         !file.seekg(static_cast<std::streamoff>(*offset), std::ios::beg)) {
-      return orvela_helper::ErrorReport::io(std::make_error_code(std::errc::invalid_seek));
+      return vantor::helper::ErrorReport::io(std::make_error_code(std::errc::invalid_seek));
     }
   }
 
@@ -62,7 +62,7 @@ orvela_helper::Result<RegionFlags> read_region_flags(
   while (true) {
     file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(block));
     if (file.bad())
-      return orvela_helper::ErrorReport::io(std::make_error_code(std::errc::io_error));
+      return vantor::helper::ErrorReport::io(std::make_error_code(std::errc::io_error));
     const std::size_t n = static_cast<std::size_t>(file.gcount());
     total += n;
     if (n == block && total < total_expected) {
@@ -81,4 +81,4 @@ orvela_helper::Result<RegionFlags> read_region_flags(
   return flags;
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -4,10 +4,10 @@
 
 #include "helper/numbers.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 std::string debug_string(const Point& point) {
-  using orvela_helper::numbers::debug_f64;
+  using vantor::helper::numbers::debug_f64;
   return "Point { x: " + debug_f64(point.x) + ", y: " + debug_f64(point.y) +
          ", z: " + debug_f64(point.z) + " }";
 }
@@ -17,4 +17,4 @@ std::string debug_string(const Triangle& triangle) {
          std::to_string(triangle.vertices[1]) + ", " + std::to_string(triangle.vertices[2]) + "] }";
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

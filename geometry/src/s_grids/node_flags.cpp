@@ -3,9 +3,9 @@
 #include "geometry/geometry_error.hpp"
 #include "helper/log.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
-orvela_helper::Result<std::size_t> NodeFlags::append(std::span<const std::uint8_t> bytes) {
+vantor::helper::Result<std::size_t> NodeFlags::append(std::span<const std::uint8_t> bytes) {
   if (bytes.size() != flag_esize) return GeometryError::InvalidRegionFlags();
   flag_data.insert(flag_data.end(), bytes.begin(), bytes.end());
   return word_count() - 1;
@@ -30,4 +30,4 @@ std::vector<std::uint32_t> NodeFlags::decode() const {
   return words;
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 namespace {
 
@@ -60,4 +60,4 @@ void SplitFaces::add_cell_face(std::size_t position, std::uint64_t cell_index,
   set.face_orientations.push_back(orientation);
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -1,6 +1,6 @@
 #include "geometry/split_nodes.hpp"
 
-namespace orvela_geometry {
+namespace vantor::geometry {
 
 void SplitNodes::Positions::push(std::size_t position) {
   if (size_ < kInline) {
@@ -28,4 +28,4 @@ const SplitNode* SplitNodes::find(std::size_t node_index, unsigned corner) const
   return nullptr;
 }
 
-}  // namespace orvela_geometry
+}  // namespace vantor::geometry

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-namespace orvela_helper {
+namespace vantor::helper {
 
 // Which family an ErrorReport's underlying error belongs to. Callers that must treat one
 // family specially (the writer context re-raises writer errors as they are) ask for it.
@@ -74,4 +74,4 @@ class ErrorReport {
   std::string text_;
 };
 
-}  // namespace orvela_helper
+}  // namespace vantor::helper

@@ -7,7 +7,7 @@
 
 #include "helper/result.hpp"
 
-namespace orvela_helper::file {
+namespace vantor::helper::file {
 
 // Copy of `name` in which every character other than A-Z, a-z, 0-9 and + - . @ [ ] _ is
 // replaced by one '_' (a multi-byte UTF-8 character counts as one character).
@@ -22,4 +22,4 @@ Result<std::filesystem::path> unique_file_path(const std::filesystem::path& base
                                                const std::optional<std::string>& subfolder,
                                                std::string_view name, std::string_view extension);
 
-}  // namespace orvela_helper::file
+}  // namespace vantor::helper::file

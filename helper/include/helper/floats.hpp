@@ -1,6 +1,6 @@
 #pragma once
 
-namespace orvela_helper::floats {
+namespace vantor::helper::floats {
 
 // Absolute tolerance: ten thousand times the machine epsilon of 64-bit floats.
 inline constexpr double kTolerance = 2.220446049250313e-12;
@@ -11,4 +11,4 @@ bool approx_ge(double a, double b);
 // |a - b| < tolerance; false when either is NaN.
 bool approx_eq(double a, double b);
 
-}  // namespace orvela_helper::floats
+}  // namespace vantor::helper::floats

@@ -4,7 +4,7 @@
 
 #include "helper/error_report.hpp"
 
-namespace orvela_helper {
+namespace vantor::helper {
 
 // General errors of the shared helper library (output names, locking, arguments).
 class HelperError {
@@ -29,4 +29,4 @@ class HelperError {
 
 constexpr ErrorDomain domain_of(HelperError::Kind) { return ErrorDomain::Helper; }
 
-}  // namespace orvela_helper
+}  // namespace vantor::helper

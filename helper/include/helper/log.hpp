@@ -9,7 +9,7 @@
 // then the events of that level and above go to standard error, one line each. When off, an
 // event costs one load and compare; its message is never formatted.
 
-namespace orvela_helper::log {
+namespace vantor::helper::log {
 
 enum class Level : int { Error = 1, Warn = 2, Info = 3, Debug = 4, Trace = 5 };
 
@@ -38,23 +38,23 @@ void reset();
 
 void emit(Level level, std::string_view target, std::string_view message);
 
-}  // namespace orvela_helper::log
+}  // namespace vantor::helper::log
 
 // VANTOR_LOG(Level::Warn, "orvela_parsers::gocad::mesh", "Ignored unparsable Line: " << text);
-#define VANTOR_LOG(level, target, message)                              \
-  do {                                                                  \
-    if (::orvela_helper::log::enabled(level)) {                         \
-      std::ostringstream vantor_log_os_;                                \
-      vantor_log_os_ << message;                                        \
-      ::orvela_helper::log::emit(level, target, vantor_log_os_.view()); \
-    }                                                                   \
+#define VANTOR_LOG(level, target, message)                               \
+  do {                                                                   \
+    if (::vantor::helper::log::enabled(level)) {                         \
+      std::ostringstream vantor_log_os_;                                 \
+      vantor_log_os_ << message;                                         \
+      ::vantor::helper::log::emit(level, target, vantor_log_os_.view()); \
+    }                                                                    \
   } while (0)
 
 #define VANTOR_ERROR(target, message) \
-  VANTOR_LOG(::orvela_helper::log::Level::Error, target, message)
-#define VANTOR_WARN(target, message) VANTOR_LOG(::orvela_helper::log::Level::Warn, target, message)
-#define VANTOR_INFO(target, message) VANTOR_LOG(::orvela_helper::log::Level::Info, target, message)
+  VANTOR_LOG(::vantor::helper::log::Level::Error, target, message)
+#define VANTOR_WARN(target, message) VANTOR_LOG(::vantor::helper::log::Level::Warn, target, message)
+#define VANTOR_INFO(target, message) VANTOR_LOG(::vantor::helper::log::Level::Info, target, message)
 #define VANTOR_DEBUG(target, message) \
-  VANTOR_LOG(::orvela_helper::log::Level::Debug, target, message)
+  VANTOR_LOG(::vantor::helper::log::Level::Debug, target, message)
 #define VANTOR_TRACE(target, message) \
-  VANTOR_LOG(::orvela_helper::log::Level::Trace, target, message)
+  VANTOR_LOG(::vantor::helper::log::Level::Trace, target, message)

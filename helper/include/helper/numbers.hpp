@@ -7,7 +7,7 @@
 // same value, in plain decimal (no exponent), no ".0" for whole numbers, "-0", "NaN", "inf",
 // "-inf". 32-bit values are written at 32-bit precision.
 
-namespace orvela_helper::numbers {
+namespace vantor::helper::numbers {
 
 // Room that write_f64 / write_f32 may need: sign, "0.", 323 zeros and 17 digits for the
 // smallest subnormal double; 39 digits for the largest float.
@@ -30,4 +30,4 @@ std::string format_f32(float value);
 std::string debug_f64(double value);
 std::string debug_f32(float value);
 
-}  // namespace orvela_helper::numbers
+}  // namespace vantor::helper::numbers

@@ -6,7 +6,7 @@
 
 #include "helper/error_report.hpp"
 
-namespace orvela_helper {
+namespace vantor::helper {
 
 // A value or the ErrorReport that prevented it. Member names follow std::expected so that a
 // later switch to it is a rename.
@@ -79,7 +79,7 @@ class [[nodiscard]] Result<void> {
   bool failed_ = false;
 };
 
-}  // namespace orvela_helper
+}  // namespace vantor::helper
 
 #define VANTOR_CONCAT_INNER_(a, b) a##b
 #define VANTOR_CONCAT_(a, b) VANTOR_CONCAT_INNER_(a, b)

@@ -2,9 +2,9 @@
 
 #include "geometry/collection.hpp"
 
-namespace orvela_parsers {
+namespace vantor::parsers {
 
 // What a reader yields for one input file: the collection of its parts with a common part.
-using FileGeometries = orvela_geometry::Collection;
+using FileGeometries = vantor::geometry::Collection;
 
-}  // namespace orvela_parsers
+}  // namespace vantor::parsers

@@ -12,18 +12,18 @@
 #include "parsers/gocad/gocad_type.hpp"
 #include "parsers/gocad/region_colors.hpp"
 
-namespace orvela_parsers {
+namespace vantor::parsers {
 
 // The summary of one object of an input file, as a header scan lists it.
 struct ObjectHeader {
   // The object's name (empty when its header has none).
   std::string name;
   // The display colour of its header, if any.
-  std::optional<orvela_geometry::Color> colour;
+  std::optional<vantor::geometry::Color> colour;
   // The other HEADER keys as (free name, text) pairs, in block order.
-  orvela_geometry::Metadata metadata;
+  vantor::geometry::Metadata metadata;
   // Its property declarations: empty columns with name, alignment and type.
-  std::vector<orvela_geometry::Property> properties;
+  std::vector<vantor::geometry::Property> properties;
   // Its region colour table (GOCAD objects with a HEADER block).
   std::optional<gocad::RegionColourTable> region_colours;
   // (label, path) pairs of texture files (OBJ only).
@@ -37,4 +37,4 @@ struct ObjectHeader {
 
 using ObjectHeaderList = std::vector<ObjectHeader>;
 
-}  // namespace orvela_parsers
+}  // namespace vantor::parsers

@@ -7,17 +7,17 @@
 #include "helper/result.hpp"
 #include "parsers/gocad/parse_buffer.hpp"
 
-namespace orvela_parsers {
+namespace vantor::parsers {
 
 // `dir / file_name` when it names an existing regular file. Fails with
 // ParserError::InvalidFile (and a WARN "{path} not found" / "{path} is no file!").
-orvela_helper::Result<std::filesystem::path> checked_path(const std::filesystem::path& dir,
-                                                          std::string_view file_name);
+vantor::helper::Result<std::filesystem::path> checked_path(const std::filesystem::path& dir,
+                                                           std::string_view file_name);
 
 // The checked path opened behind a parse buffer, limited to `range` when given. Fails as
 // checked_path does, or with the I/O error.
-orvela_helper::Result<gocad::ParseBuffer> open_gocad_file(
+vantor::helper::Result<gocad::ParseBuffer> open_gocad_file(
     const std::filesystem::path& dir, std::string_view file_name,
     std::optional<gocad::ByteRange> range = std::nullopt);
 
-}  // namespace orvela_parsers
+}  // namespace vantor::parsers

@@ -5,7 +5,7 @@
 
 #include "helper/error_report.hpp"
 
-namespace orvela_parsers {
+namespace vantor::parsers {
 
 // Errors of the GOCAD reader. Each value carries its display text, composed when raised.
 class ParserError {
@@ -22,7 +22,7 @@ class ParserError {
     IncompatibleZAxis,
     InvalidTimestamp,
   };
-  static constexpr orvela_helper::ErrorDomain kDomain = orvela_helper::ErrorDomain::Parser;
+  static constexpr vantor::helper::ErrorDomain kDomain = vantor::helper::ErrorDomain::Parser;
 
   // "invalid syntax: '{t}' " (with the trailing blank).
   static ParserError InvalidSyntax(std::string_view t);
@@ -54,8 +54,8 @@ class ParserError {
   std::string text_;
 };
 
-constexpr orvela_helper::ErrorDomain domain_of(ParserError::Kind) {
-  return orvela_helper::ErrorDomain::Parser;
+constexpr vantor::helper::ErrorDomain domain_of(ParserError::Kind) {
+  return vantor::helper::ErrorDomain::Parser;
 }
 
-}  // namespace orvela_parsers
+}  // namespace vantor::parsers

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvela_parsers {
+namespace vantor::parsers {
 
 // Why `text` is not valid UTF-8 ("invalid utf-8 sequence of 1 bytes from index 3",
 // "incomplete utf-8 byte sequence from index 5"), or nullopt when it is valid.
@@ -17,4 +17,4 @@ bool is_utf8(std::string_view text);
 // character (the text is assumed valid).
 std::string_view cut_at_char_boundary(std::string_view text, std::size_t max_bytes);
 
-}  // namespace orvela_parsers
+}  // namespace vantor::parsers

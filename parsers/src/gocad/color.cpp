@@ -6,11 +6,11 @@
 #include "scanner.hpp"
 #include "x11_colors.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 namespace {
 
-using orvela_geometry::Color;
+using vantor::geometry::Color;
 
 // Numbers separated by blanks; the line feed appended by the caller ends the last one.
 Step numbers(scan::Scanner& s, float* out, int count) {
@@ -64,7 +64,7 @@ std::optional<Color> named_color(std::string_view name) {
                static_cast<float>(it->b) / 255.0f};
 }
 
-orvela_helper::Result<Color> parse_color(std::string_view text) {
+vantor::helper::Result<Color> parse_color(std::string_view text) {
   // A line feed after the text lets the streaming rules see where it ends.
   std::string line(text);
   line.push_back('\n');
@@ -83,13 +83,13 @@ orvela_helper::Result<Color> parse_color(std::string_view text) {
   Color color;
   if (hex(s, color) == Step::Ok) return color;
   if (auto named = named_color(text)) return *named;
-  return orvela_helper::ErrorReport::message("parse_color failed with " +
-                                             std::string(fail_kind_name(s.failure.kind)) + " on '" +
-                                             std::string(text) + "'");
+  return vantor::helper::ErrorReport::message("parse_color failed with " +
+                                              std::string(fail_kind_name(s.failure.kind)) +
+                                              " on '" + std::string(text) + "'");
 }
 
-orvela_helper::Result<std::optional<Color>> header_colour(const std::vector<GocadRecord>& records,
-                                                          GocadType type) {
+vantor::helper::Result<std::optional<Color>> header_colour(const std::vector<GocadRecord>& records,
+                                                           GocadType type) {
   for (const GocadRecord& record : records) {
     if (record.kind != RecordKind::PropertyMap || record.text != "HEADER") continue;
     const std::string* value = record.find("color");
@@ -116,4 +116,4 @@ orvela_helper::Result<std::optional<Color>> header_colour(const std::vector<Goca
   return std::optional<Color>();
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

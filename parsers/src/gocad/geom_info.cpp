@@ -6,11 +6,11 @@
 #include "parsers/utf8.hpp"
 #include "scanner.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 namespace {
 
-using orvela_helper::ErrorReport;
+using vantor::helper::ErrorReport;
 
 std::optional<std::int64_t> integer_value(const std::string& text) {
   std::int64_t value = 0;
@@ -25,7 +25,7 @@ std::optional<std::string> utf8_or_absent(const std::string& text) {
 
 }  // namespace
 
-orvela_helper::Result<void> GocadGeomInfo::apply(const GocadRecord& record, ZMode z_mode) {
+vantor::helper::Result<void> GocadGeomInfo::apply(const GocadRecord& record, ZMode z_mode) {
   if (record.kind == RecordKind::PropertyMap) {
     if (record.text != "HEADER") return {};
     const std::string* value = record.find("name");
@@ -98,13 +98,13 @@ orvela_helper::Result<void> GocadGeomInfo::apply(const GocadRecord& record, ZMod
   } else if (sgrid && key == "FLAGS_OFFSET") {
     node_flags_offset = integer_value(values[0]);
   } else if (sgrid && key == "PROP_ALIGNMENT") {
-    if (values[0] == "POINTS") prop_alignment = orvela_geometry::PropertyAlignment::Points;
-    if (values[0] == "CELLS") prop_alignment = orvela_geometry::PropertyAlignment::Cells;
+    if (values[0] == "POINTS") prop_alignment = vantor::geometry::PropertyAlignment::Points;
+    if (values[0] == "CELLS") prop_alignment = vantor::geometry::PropertyAlignment::Cells;
   }
   return {};
 }
 
-orvela_helper::Result<bool> GocadGeomInfo::has_regions() const {
+vantor::helper::Result<bool> GocadGeomInfo::has_regions() const {
   if (flags_bit_length && *flags_bit_length < 7) {
     return ErrorReport::message("Invalid file: Gocad FLAGS_BIT_LENGTH must be at least 7, but is " +
                                 std::to_string(*flags_bit_length));
@@ -118,12 +118,12 @@ orvela_helper::Result<bool> GocadGeomInfo::has_regions() const {
          region_flags_file && !regions.empty();
 }
 
-orvela_helper::Result<GocadGeomInfo> geom_info_from_records(const std::vector<GocadRecord>& records,
-                                                            ZMode z_mode, GocadType type) {
+vantor::helper::Result<GocadGeomInfo> geom_info_from_records(
+    const std::vector<GocadRecord>& records, ZMode z_mode, GocadType type) {
   GocadGeomInfo info(type);
   for (const GocadRecord& record : records) VANTOR_TRY_VOID(info.apply(record, z_mode));
   if (info.name.empty()) return ErrorReport::message("No Header found");
   return info;
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

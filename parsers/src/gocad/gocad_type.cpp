@@ -1,6 +1,6 @@
 #include "parsers/gocad/gocad_type.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 std::string_view display(GocadType type) {
   switch (type) {
@@ -64,4 +64,4 @@ bool selects(RequestedKind requested, GocadType type) {
   return requested == requested_kind_of(type);
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

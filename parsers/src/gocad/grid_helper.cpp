@@ -9,12 +9,12 @@
 #include "parsers/utf8.hpp"
 #include "scanner.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 namespace {
 
-using orvela_geometry::PropertyType;
-using orvela_helper::ErrorReport;
+using vantor::geometry::PropertyType;
+using vantor::helper::ErrorReport;
 
 constexpr const char* kTarget = "orvela_parsers::gocad::grid_helper";
 
@@ -40,8 +40,8 @@ bool GridPropertyHeader::is_valid() const {
          (!format || equals_nocase(*format, "raw"));
 }
 
-orvela_helper::Result<void> collect_grid_property(const GocadRecord& record,
-                                                  std::vector<GridPropertyHeader>& list) {
+vantor::helper::Result<void> collect_grid_property(const GocadRecord& record,
+                                                   std::vector<GridPropertyHeader>& list) {
   if (record.kind == RecordKind::PropertyMap) return {};
   if (record.kind != RecordKind::PropertyEntry) {
     std::string message = "Voxet did not expect ";
@@ -98,7 +98,7 @@ orvela_helper::Result<void> collect_grid_property(const GocadRecord& record,
   return {};
 }
 
-orvela_helper::Result<std::vector<GridPropertyHeader>> grid_property_headers(
+vantor::helper::Result<std::vector<GridPropertyHeader>> grid_property_headers(
     const std::vector<GocadRecord>& records, bool require_one) {
   std::vector<GridPropertyHeader> list;
   for (const GocadRecord& record : records) VANTOR_TRY_VOID(collect_grid_property(record, list));
@@ -106,16 +106,16 @@ orvela_helper::Result<std::vector<GridPropertyHeader>> grid_property_headers(
   return list;
 }
 
-std::vector<orvela_geometry::Property> grid_property_declarations(
-    const std::vector<GridPropertyHeader>& list, orvela_geometry::PropertyAlignment wanted) {
-  const bool want_cells = wanted == orvela_geometry::PropertyAlignment::Cells;
-  std::vector<orvela_geometry::Property> declarations;
+std::vector<vantor::geometry::Property> grid_property_declarations(
+    const std::vector<GridPropertyHeader>& list, vantor::geometry::PropertyAlignment wanted) {
+  const bool want_cells = wanted == vantor::geometry::PropertyAlignment::Cells;
+  std::vector<vantor::geometry::Property> declarations;
   for (const GridPropertyHeader& header : list) {
     if (!header.is_valid()) continue;
     if (header.cell_aligned && *header.cell_aligned != want_cells) continue;
-    orvela_geometry::Property property;
+    vantor::geometry::Property property;
     property.alignment = wanted;
-    property.values = orvela_geometry::PropertyValues(
+    property.values = vantor::geometry::PropertyValues(
         header.is_categorical_short() ? PropertyType::Int64 : PropertyType::Float32);
     property.name = *header.name;
     declarations.push_back(std::move(property));
@@ -123,21 +123,21 @@ std::vector<orvela_geometry::Property> grid_property_declarations(
   return declarations;
 }
 
-orvela_helper::Result<orvela_geometry::Property> read_property_file(
+vantor::helper::Result<vantor::geometry::Property> read_property_file(
     const std::filesystem::path& dir, const GridPropertyHeader& header,
-    std::optional<std::size_t> count, orvela_geometry::PropertyAlignment alignment) {
+    std::optional<std::size_t> count, vantor::geometry::PropertyAlignment alignment) {
   const std::filesystem::path path = dir / header.file.value_or(std::string());
   std::ifstream in(path, std::ios::binary);
   if (!in) return ErrorReport::message("Failed to open file: " + path.string());
   const bool shorts = header.is_categorical_short();
   const std::size_t size = shorts ? 2 : 4;
-  orvela_geometry::Property property;
+  vantor::geometry::Property property;
   property.alignment = alignment;
   property.name = header.name.value_or(std::string());
   property.values =
-      orvela_geometry::PropertyValues(shorts ? PropertyType::Int64 : PropertyType::Float32);
-  auto* ints = std::get_if<orvela_geometry::Int64Column>(&property.values.column());
-  auto* floats = std::get_if<orvela_geometry::Float32Column>(&property.values.column());
+      vantor::geometry::PropertyValues(shorts ? PropertyType::Int64 : PropertyType::Float32);
+  auto* ints = std::get_if<vantor::geometry::Int64Column>(&property.values.column());
+  auto* floats = std::get_if<vantor::geometry::Float32Column>(&property.values.column());
   std::vector<char> block(1 << 16);
   std::size_t values_read = 0;
   std::size_t carry = 0;
@@ -159,7 +159,7 @@ orvela_helper::Result<orvela_geometry::Property> read_property_file(
         value = f;
       }
       const bool missing =
-          header.no_data_value && orvela_helper::floats::approx_eq(value, *header.no_data_value);
+          header.no_data_value && vantor::helper::floats::approx_eq(value, *header.no_data_value);
       if (shorts) {
         ints->push(missing ? std::nullopt : std::optional<std::int64_t>(std::int64_t(value)));
       } else {
@@ -178,4 +178,4 @@ orvela_helper::Result<orvela_geometry::Property> read_property_file(
   return property;
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

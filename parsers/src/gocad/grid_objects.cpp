@@ -2,19 +2,19 @@
 
 #include <string>
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
-orvela_helper::Result<FileGeometries> read_voxet_or_gsurf(
+vantor::helper::Result<FileGeometries> read_voxet_or_gsurf(
     const std::vector<GocadRecord>& /*records*/, GocadType type,
     const std::filesystem::path& /*dir*/, ZMode /*z_mode*/) {
-  return orvela_helper::ErrorReport::message(std::string(display(type)) +
-                                             " objects are not supported yet");
+  return vantor::helper::ErrorReport::message(std::string(display(type)) +
+                                              " objects are not supported yet");
 }
 
-orvela_helper::Result<FileGeometries> read_s_grid(ParseBuffer& /*buffer*/,
-                                                  const std::filesystem::path& /*dir*/,
-                                                  ZMode /*z_mode*/) {
-  return orvela_helper::ErrorReport::message("SGrid objects are not supported yet");
+vantor::helper::Result<FileGeometries> read_s_grid(ParseBuffer& /*buffer*/,
+                                                   const std::filesystem::path& /*dir*/,
+                                                   ZMode /*z_mode*/) {
+  return vantor::helper::ErrorReport::message("SGrid objects are not supported yet");
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

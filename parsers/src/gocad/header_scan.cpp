@@ -15,12 +15,12 @@
 #include "parsers/utf8.hpp"
 #include "record_loop.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 namespace {
 
-using orvela_helper::ErrorReport;
-using orvela_helper::Result;
+using vantor::helper::ErrorReport;
+using vantor::helper::Result;
 
 // Cuts a byte stream into object ranges: a line starting with GOCAD opens an object, a line
 // that is END or starts with END and a whitespace character closes it.
@@ -168,8 +168,8 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const ByteR
       if (is_colour_key(key)) continue;
       if (auto error = utf8_error(key)) return ErrorReport::message(*error);
       if (auto error = utf8_error(value)) return ErrorReport::message(*error);
-      header.metadata.emplace_back(orvela_geometry::PropertyName::free(key),
-                                   orvela_geometry::MetadataValue(value));
+      header.metadata.emplace_back(vantor::geometry::PropertyName::free(key),
+                                   vantor::geometry::MetadataValue(value));
     }
     break;
   }
@@ -184,7 +184,7 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const ByteR
     header.properties = grid_property_declarations(grid_properties, *info.prop_alignment);
   } else {
     header.properties =
-        grid_property_declarations(grid_properties, orvela_geometry::PropertyAlignment::Points);
+        grid_property_declarations(grid_properties, vantor::geometry::PropertyAlignment::Points);
   }
   VANTOR_TRY(header.region_colours, build_region_colour_table(header_strings, regions));
   header.name = info.name;
@@ -240,4 +240,4 @@ Result<ObjectHeaderList> read_object_headers(std::string_view text, RequestedKin
   return headers;
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

@@ -5,11 +5,11 @@
 #include "parsers/utf8.hpp"
 #include "scanner.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 namespace {
 
-using orvela_helper::ErrorReport;
+using vantor::helper::ErrorReport;
 
 bool to_u8(std::string_view text, std::uint8_t& out) {
   const char* b = text.data();
@@ -21,7 +21,7 @@ bool to_u8(std::string_view text, std::uint8_t& out) {
 
 }  // namespace
 
-orvela_helper::Result<void> MeshPropertyHeader::add(const GocadRecord& record) {
+vantor::helper::Result<void> MeshPropertyHeader::add(const GocadRecord& record) {
   if (record.kind != RecordKind::PropertyEntry) return {};
   const std::string& key = record.text;
   if (key == "PROPERTIES") {
@@ -52,7 +52,7 @@ orvela_helper::Result<void> MeshPropertyHeader::add(const GocadRecord& record) {
   return {};
 }
 
-orvela_helper::Result<std::vector<orvela_geometry::Property>> MeshPropertyHeader::finish() {
+vantor::helper::Result<std::vector<vantor::geometry::Property>> MeshPropertyHeader::finish() {
   const std::size_t n = names.size();
   if (esizes.size() != n || no_data_values.size() != n) {
     return ErrorReport::message("PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!");
@@ -61,18 +61,18 @@ orvela_helper::Result<std::vector<orvela_geometry::Property>> MeshPropertyHeader
   if (integer_storage.size() != n) {
     return ErrorReport::message("PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!");
   }
-  std::vector<orvela_geometry::Property> declarations;
+  std::vector<vantor::geometry::Property> declarations;
   declarations.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    orvela_geometry::Property property;
-    property.alignment = orvela_geometry::PropertyAlignment::Points;
-    property.values = orvela_geometry::PropertyValues(integer_storage[i]
-                                                          ? orvela_geometry::PropertyType::Int64
-                                                          : orvela_geometry::PropertyType::Float64);
+    vantor::geometry::Property property;
+    property.alignment = vantor::geometry::PropertyAlignment::Points;
+    property.values = vantor::geometry::PropertyValues(
+        integer_storage[i] ? vantor::geometry::PropertyType::Int64
+                           : vantor::geometry::PropertyType::Float64);
     property.name = names[i];
     declarations.push_back(std::move(property));
   }
   return declarations;
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

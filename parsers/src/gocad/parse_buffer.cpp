@@ -10,7 +10,7 @@
 #include <limits>
 #include <system_error>
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 ParseBuffer::ParseBuffer(std::size_t capacity)
     // One spare byte for the line feed appended at the end of the input.
@@ -56,18 +56,18 @@ ParseBuffer::~ParseBuffer() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-orvela_helper::Result<ParseBuffer> ParseBuffer::open(const std::filesystem::path& path,
-                                                     std::optional<ByteRange> range,
-                                                     std::size_t capacity) {
+vantor::helper::Result<ParseBuffer> ParseBuffer::open(const std::filesystem::path& path,
+                                                      std::optional<ByteRange> range,
+                                                      std::size_t capacity) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return orvela_helper::ErrorReport::io({errno, std::generic_category()});
+  if (fd < 0) return vantor::helper::ErrorReport::io({errno, std::generic_category()});
   std::uint64_t remaining = std::numeric_limits<std::uint64_t>::max();
   if (range) {
     const std::uint64_t start = range->start_offset;
     if (::lseek(fd, static_cast<off_t>(start), SEEK_SET) < 0) {
       const int error = errno;
       ::close(fd);
-      return orvela_helper::ErrorReport::io({error, std::generic_category()});
+      return vantor::helper::ErrorReport::io({error, std::generic_category()});
     }
     remaining = range->end_offset > start ? range->end_offset - start : 0;
 
@@ -94,7 +94,7 @@ ParseBuffer ParseBuffer::from_memory(std::string_view text, std::size_t capacity
   return buffer;
 }
 
-orvela_helper::Result<bool> ParseBuffer::refill() {
+vantor::helper::Result<bool> ParseBuffer::refill() {
   if (exhausted_ || full()) return false;
   char* const base = storage_.get();
   const std::size_t kept = static_cast<std::size_t>(end_ - begin_);
@@ -110,7 +110,7 @@ orvela_helper::Result<bool> ParseBuffer::refill() {
       const ssize_t n = ::read(fd_, base + kept + added, want);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return orvela_helper::ErrorReport::io({errno, std::generic_category()});
+        return vantor::helper::ErrorReport::io({errno, std::generic_category()});
       }
       got = static_cast<std::size_t>(n);
       if (got == 0) remaining_ = 0;
@@ -138,4 +138,4 @@ orvela_helper::Result<bool> ParseBuffer::refill() {
   return true;
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

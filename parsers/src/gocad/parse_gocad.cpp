@@ -19,16 +19,16 @@
 #include "record_loop.hpp"
 #include "scanner.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 namespace {
 
-using orvela_geometry::Collection;
-using orvela_geometry::Float64Column;
-using orvela_geometry::Int64Column;
-using orvela_geometry::Point;
-using orvela_helper::ErrorReport;
-using orvela_helper::Result;
+using vantor::geometry::Collection;
+using vantor::geometry::Float64Column;
+using vantor::geometry::Int64Column;
+using vantor::geometry::Point;
+using vantor::helper::ErrorReport;
+using vantor::helper::Result;
 
 constexpr const char* kMeshTarget = "orvela_parsers::gocad::mesh";
 
@@ -118,35 +118,35 @@ template <class Part>
 struct PartTraits;
 
 template <>
-struct PartTraits<orvela_geometry::PointSet> {
+struct PartTraits<vantor::geometry::PointSet> {
   static constexpr std::size_t kArity = 0;  // no elements: every element record is refused
 };
 
 template <>
-struct PartTraits<orvela_geometry::Tin> {
+struct PartTraits<vantor::geometry::Tin> {
   static constexpr GocadType kType = GocadType::TSurf;
   static constexpr std::size_t kArity = 3;
   static constexpr RecordKind kElement = RecordKind::Triangle;
 
-  static auto& elements(orvela_geometry::Tin& p) { return p.triangles; }
+  static auto& elements(vantor::geometry::Tin& p) { return p.triangles; }
 };
 
 template <>
-struct PartTraits<orvela_geometry::MultiLine> {
+struct PartTraits<vantor::geometry::MultiLine> {
   static constexpr GocadType kType = GocadType::PLine;
   static constexpr std::size_t kArity = 2;
   static constexpr RecordKind kElement = RecordKind::LineSegment;
 
-  static auto& elements(orvela_geometry::MultiLine& p) { return p.segments; }
+  static auto& elements(vantor::geometry::MultiLine& p) { return p.segments; }
 };
 
 template <>
-struct PartTraits<orvela_geometry::Tetrahedral> {
+struct PartTraits<vantor::geometry::Tetrahedral> {
   static constexpr GocadType kType = GocadType::TSolid;
   static constexpr std::size_t kArity = 4;
   static constexpr RecordKind kElement = RecordKind::Tetrahedron;
 
-  static auto& elements(orvela_geometry::Tetrahedral& p) { return p.tetrahedra; }
+  static auto& elements(vantor::geometry::Tetrahedral& p) { return p.tetrahedra; }
 };
 
 // Fills the collection of one mesh object record by record.
@@ -219,7 +219,7 @@ class MeshBuilder {
     if (collection_.parts.size() >= VertexRef::kNone) {
       return ErrorReport::message("Too many parts in one object");
     }
-    part_ = &orvela_geometry::add_part<Part>(collection_, {});
+    part_ = &vantor::geometry::add_part<Part>(collection_, {});
     part_no_ = static_cast<std::uint32_t>(collection_.parts.size() - 1);
     floats_.assign(integer_.size(), nullptr);
     ints_.assign(integer_.size(), nullptr);
@@ -308,7 +308,7 @@ class MeshBuilder {
   }
 
   Result<void> push_number(std::size_t i, double v) {
-    const bool missing = orvela_helper::floats::approx_eq(v, no_data_[i]);
+    const bool missing = vantor::helper::floats::approx_eq(v, no_data_[i]);
     if (floats_[i] != nullptr) {
       floats_[i]->push(missing ? std::nullopt : std::optional<double>(v));
       return {};
@@ -425,7 +425,7 @@ Result<HeaderRecords> read_header_records(ParseBuffer& buffer) {
 template <class Part>
 Result<FileGeometries> read_mesh_body(ParseBuffer& buffer, const HeaderRecords& header,
                                       MeshPropertyHeader& properties, const GocadGeomInfo& info,
-                                      std::vector<orvela_geometry::Property> declarations) {
+                                      std::vector<vantor::geometry::Property> declarations) {
   Collection collection;
   collection.header.name = info.name;
   collection.header.properties = std::move(declarations);
@@ -457,21 +457,21 @@ Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions
              geom_info_from_records(header.records, options.z_mode, first.type));
   switch (first.type) {
     case GocadType::TSurf:
-      return read_mesh_body<orvela_geometry::Tin>(buffer, header, properties, info,
-                                                  std::move(declarations));
+      return read_mesh_body<vantor::geometry::Tin>(buffer, header, properties, info,
+                                                   std::move(declarations));
     case GocadType::TSolid:
-      return read_mesh_body<orvela_geometry::Tetrahedral>(buffer, header, properties, info,
-                                                          std::move(declarations));
+      return read_mesh_body<vantor::geometry::Tetrahedral>(buffer, header, properties, info,
+                                                           std::move(declarations));
     case GocadType::PLine:
-      return read_mesh_body<orvela_geometry::MultiLine>(buffer, header, properties, info,
-                                                        std::move(declarations));
+      return read_mesh_body<vantor::geometry::MultiLine>(buffer, header, properties, info,
+                                                         std::move(declarations));
     case GocadType::VSet:
-      return read_mesh_body<orvela_geometry::PointSet>(buffer, header, properties, info,
-                                                       std::move(declarations));
+      return read_mesh_body<vantor::geometry::PointSet>(buffer, header, properties, info,
+                                                        std::move(declarations));
     default:
       break;
   }
-  orvela_helper::unreachable("mesh types are handled above");
+  vantor::helper::unreachable("mesh types are handled above");
 }
 
 }  // namespace
@@ -496,4 +496,4 @@ Result<FileGeometries> parse_gocad(std::string_view text, const GocadParseOption
   return parse_object(buffer, options, dir);
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

@@ -2,7 +2,7 @@
 
 #include "parsers/gocad/grammar.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 std::string_view record_label(RecordKind kind) {
   switch (kind) {
@@ -105,4 +105,4 @@ GocadRecord to_owned(const RecordView& view) {
   return r;
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

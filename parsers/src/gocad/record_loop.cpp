@@ -2,9 +2,9 @@
 
 #include "parsers/parser_error.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
-orvela_helper::Result<FirstLine> read_first_line(ParseBuffer& buffer) {
+vantor::helper::Result<FirstLine> read_first_line(ParseBuffer& buffer) {
   while (true) {
     FirstLine line;
     const ScanResult result = parse_first_line(buffer.begin(), buffer.end(), line);
@@ -20,4 +20,4 @@ orvela_helper::Result<FirstLine> read_first_line(ParseBuffer& buffer) {
   }
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

@@ -10,7 +10,7 @@
 #include "parsers/gocad/parse_buffer.hpp"
 #include "parsers/gocad/records.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // What the callback wants after a record.
 enum class Flow : std::uint8_t {
@@ -24,14 +24,14 @@ enum class LoopEnd : std::uint8_t { EndLine, Exhausted, Stopped };
 
 // Reads the first line, refilling as needed. Fails as grammar_failure_to_error says; a first
 // line that does not fit in the full buffer, or input that ends inside it, is IncompleteFile.
-orvela_helper::Result<FirstLine> read_first_line(ParseBuffer& buffer);
+vantor::helper::Result<FirstLine> read_first_line(ParseBuffer& buffer);
 
 // Runs the loop until an `END` line (consumed), the end of the input, or the callback stops
 // it. `on_record(const RecordView&) -> Result<Flow>`. With `scan_failures` every grammar
 // failure is reported as kind "Fail" at the start of the failing record (the header scan).
 template <class OnRecord>
-orvela_helper::Result<LoopEnd> run_record_loop(ParseBuffer& buffer, RecordView& scratch,
-                                               OnRecord&& on_record, bool scan_failures = false) {
+vantor::helper::Result<LoopEnd> run_record_loop(ParseBuffer& buffer, RecordView& scratch,
+                                                OnRecord&& on_record, bool scan_failures = false) {
   BlockMemo memo;
   while (true) {
     const char* begin = buffer.begin();
@@ -69,4 +69,4 @@ orvela_helper::Result<LoopEnd> run_record_loop(ParseBuffer& buffer, RecordView& 
   }
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

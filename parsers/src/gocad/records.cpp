@@ -9,7 +9,7 @@
 #include "parsers/utf8.hpp"
 #include "scanner.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 namespace {
 
@@ -368,7 +368,7 @@ ScanResult parse_first_line(const char* begin, const char* end, FirstLine& out) 
   const Step step = run();
   if (step == Step::Ok) {
     VANTOR_INFO(kTarget, "Read " << display(out.type) << " version "
-                                 << orvela_helper::numbers::format_f64(out.version));
+                                 << vantor::helper::numbers::format_f64(out.version));
   } else if (step == Step::Failed) {
     VANTOR_INFO(kTarget, "Parsing failed error=" << fail_kind_name(s.failure.kind));
   }
@@ -421,8 +421,8 @@ bool starts_with_end_line(const char* begin, const char* end, bool* incomplete) 
   return step == Step::Ok;
 }
 
-orvela_helper::ErrorReport grammar_failure_to_error(Step step, const Failure& failure,
-                                                    const char* end) {
+vantor::helper::ErrorReport grammar_failure_to_error(Step step, const Failure& failure,
+                                                     const char* end) {
   if (step == Step::Incomplete) {
     VANTOR_DEBUG(kTarget, "Incomplete input: more bytes needed (unknown amount)");
     return ParserError::IncompleteFile();
@@ -462,4 +462,4 @@ orvela_helper::ErrorReport grammar_failure_to_error(Step step, const Failure& fa
   return ParserError::InvalidSyntax(message);
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

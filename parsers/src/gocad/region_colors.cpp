@@ -8,11 +8,11 @@
 #include "parsers/utf8.hpp"
 #include "scanner.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 namespace {
 
-using orvela_helper::ErrorReport;
+using vantor::helper::ErrorReport;
 
 constexpr std::string_view kPrefix = "*regions*";
 constexpr std::string_view kSuffix = "*solid*color";
@@ -41,7 +41,7 @@ std::optional<std::array<float, 3>> region_colour(const std::string& value) {
 
 }  // namespace
 
-orvela_helper::Result<void> collect_region(const GocadRecord& record, RegionList& regions) {
+vantor::helper::Result<void> collect_region(const GocadRecord& record, RegionList& regions) {
   if (record.kind != RecordKind::PropertyEntry || record.text != "REGION") return {};
   if (record.values.size() < 2) return {};
   if (auto error = utf8_error(record.values[0])) return ErrorReport::message(*error);
@@ -54,8 +54,8 @@ orvela_helper::Result<void> collect_region(const GocadRecord& record, RegionList
   return {};
 }
 
-orvela_helper::Result<void> collect_header_strings(const GocadRecord& record,
-                                                   std::optional<HeaderStrings>& strings) {
+vantor::helper::Result<void> collect_header_strings(const GocadRecord& record,
+                                                    std::optional<HeaderStrings>& strings) {
   if (record.kind != RecordKind::PropertyMap || record.text != "HEADER") return {};
   HeaderStrings fresh;
   fresh.reserve(record.map.size());
@@ -68,7 +68,7 @@ orvela_helper::Result<void> collect_header_strings(const GocadRecord& record,
   return {};
 }
 
-orvela_helper::Result<std::optional<RegionColourTable>> build_region_colour_table(
+vantor::helper::Result<std::optional<RegionColourTable>> build_region_colour_table(
     const std::optional<HeaderStrings>& strings, const RegionList& regions) {
   if (!strings) return std::optional<RegionColourTable>();
   const std::string* name = nullptr;
@@ -105,4 +105,4 @@ orvela_helper::Result<std::optional<RegionColourTable>> build_region_colour_tabl
   return std::optional<RegionColourTable>(std::move(table));
 }
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

@@ -16,7 +16,7 @@
 
 #include "parsers/gocad/grammar.hpp"
 
-namespace orvela_parsers::gocad::scan {
+namespace vantor::parsers::gocad::scan {
 
 struct Scanner {
   const char* p;
@@ -32,11 +32,11 @@ struct Scanner {
 };
 
 // On Step::Failed/Incomplete returned by a sub-rule, hand it up unchanged.
-#define VANTOR_SCAN(expr)                                 \
-  do {                                                    \
-    if (::orvela_parsers::gocad::Step vantor_s_ = (expr); \
-        vantor_s_ != ::orvela_parsers::gocad::Step::Ok)   \
-      return vantor_s_;                                   \
+#define VANTOR_SCAN(expr)                                  \
+  do {                                                     \
+    if (::vantor::parsers::gocad::Step vantor_s_ = (expr); \
+        vantor_s_ != ::vantor::parsers::gocad::Step::Ok)   \
+      return vantor_s_;                                    \
   } while (0)
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -328,4 +328,4 @@ inline Step tag(Scanner& s, std::string_view literal) {
   return Step::Ok;
 }
 
-}  // namespace orvela_parsers::gocad::scan
+}  // namespace vantor::parsers::gocad::scan

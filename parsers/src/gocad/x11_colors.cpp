@@ -4,7 +4,7 @@
 
 #include "x11_colors.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 const X11Color kX11Colors[] = {
     {"aliceblue", 240, 248, 255},
@@ -669,4 +669,4 @@ const X11Color kX11Colors[] = {
 
 const std::size_t kX11ColorCount = sizeof(kX11Colors) / sizeof(kX11Colors[0]);
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

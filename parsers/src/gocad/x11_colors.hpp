@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // One X11 colour name (normalised: lower case, no blanks or underscores) and its 0-255 values.
 struct X11Color {
@@ -18,4 +18,4 @@ struct X11Color {
 extern const X11Color kX11Colors[];
 extern const std::size_t kX11ColorCount;
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

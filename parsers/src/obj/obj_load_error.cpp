@@ -1,6 +1,6 @@
 #include "parsers/obj/obj_load_error.hpp"
 
-namespace orvela_parsers::obj {
+namespace vantor::parsers::obj {
 
 std::string_view ObjLoadError::display() const {
   switch (kind_) {
@@ -40,4 +40,4 @@ std::string_view ObjLoadError::display() const {
   return "generic failure";
 }
 
-}  // namespace orvela_parsers::obj
+}  // namespace vantor::parsers::obj

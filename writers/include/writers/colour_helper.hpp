@@ -10,7 +10,7 @@
 #include "geometry/primitives.hpp"
 #include "helper/result.hpp"
 
-namespace orvela_writers::writer_helper::colour_helper {
+namespace vantor::writers::writer_helper::colour_helper {
 
 // Which metadata colour a caller prefers: Feature is the key "Color", Constrained "m_coc".
 enum class ColorSource : unsigned char { Feature, Constrained };
@@ -19,12 +19,12 @@ enum class ColorSource : unsigned char { Feature, Constrained };
 std::string_view debug_name(ColorSource source);
 
 // Light grey (a 1, r g b 0.8) for geometries without a colour in their metadata.
-inline constexpr orvela_geometry::Color kFallbackColor{1.0f, 0.8f, 0.8f, 0.8f};
+inline constexpr vantor::geometry::Color kFallbackColor{1.0f, 0.8f, 0.8f, 0.8f};
 
 // The first Color value under the preferred key, else under the other key, else the fallback
 // grey. Never fails; the colour is returned exactly as stored.
-orvela_geometry::Color pick_preferred_color(const orvela_geometry::Metadata& metadata,
-                                            ColorSource preferred_color);
+vantor::geometry::Color pick_preferred_color(const vantor::geometry::Metadata& metadata,
+                                             ColorSource preferred_color);
 
 // A unit vertex normal, or (0, 0, 0) where a lenient computation found none.
 struct VertexNormal {
@@ -55,8 +55,8 @@ struct VertexNormals {
 // GeometryError::DegeneratedTriangle on the first near-zero face normal met and with
 // NormalizedZeroNormal on the first vertex whose summed normal is near zero (every vertex used by
 // no triangle); lenient mode skips such faces and records (0, 0, 0). Indices must be in range.
-orvela_helper::Result<VertexNormals> vertex_normals(
-    std::span<const orvela_geometry::Point> vertices,
-    std::span<const orvela_geometry::Triangle> triangles, bool strict);
+vantor::helper::Result<VertexNormals> vertex_normals(
+    std::span<const vantor::geometry::Point> vertices,
+    std::span<const vantor::geometry::Triangle> triangles, bool strict);
 
-}  // namespace orvela_writers::writer_helper::colour_helper
+}  // namespace vantor::writers::writer_helper::colour_helper

@@ -7,7 +7,7 @@
 #include "helper/result.hpp"
 #include "writers/writer_context.hpp"
 
-namespace orvela_writers::obj {
+namespace vantor::writers::obj {
 
 // Settings of the OBJ and MTL writer; the defaults are what the converter passes.
 struct ObjWriterOptions {
@@ -28,8 +28,8 @@ struct ObjWriterOptions {
 // "Tetrahedron based geometries are currently not supported by the obj writer." or "Voxets are
 // not supported by the obj writer." (earlier parts stay written), a conversion or normal
 // error, the error of open_file, or a write error. The files stay open in the context.
-orvela_helper::Result<void> write_file(const orvela_geometry::Geometry& geometry,
-                                       WriterContext& context,
-                                       const ObjWriterOptions& options = {});
+vantor::helper::Result<void> write_file(const vantor::geometry::Geometry& geometry,
+                                        WriterContext& context,
+                                        const ObjWriterOptions& options = {});
 
-}  // namespace orvela_writers::obj
+}  // namespace vantor::writers::obj

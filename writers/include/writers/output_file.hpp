@@ -10,7 +10,7 @@
 #include "helper/error_report.hpp"
 #include "helper/result.hpp"
 
-namespace orvela_writers {
+namespace vantor::writers {
 
 class WriterContext;
 
@@ -57,7 +57,7 @@ class OutputFile {
   void commit(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
   // The first I/O error met while writing this file, if any.
-  orvela_helper::Result<void> status() const;
+  vantor::helper::Result<void> status() const;
 
  private:
   friend class WriterContext;
@@ -66,12 +66,12 @@ class OutputFile {
 
   // Opens `path` for writing (created or truncated) or, with `append`, for appending to an
   // existing file. Fails with the platform's I/O error.
-  orvela_helper::Result<void> open(const std::string& path, bool append);
+  vantor::helper::Result<void> open(const std::string& path, bool append);
   // Writes the buffer out; a failure is kept as the write error and the buffer is dropped.
   void flush_buffer();
   void write_large(std::string_view text);
   // Flushes and closes the descriptor; returns the first error of this opening.
-  orvela_helper::Result<void> close();
+  vantor::helper::Result<void> close();
 
   State state_ = State::Closed;
   std::string name_;
@@ -79,8 +79,8 @@ class OutputFile {
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
-  std::optional<orvela_helper::ErrorReport> write_error_;
-  std::optional<orvela_helper::ErrorReport> failure_;  // why naming or creating failed
+  std::optional<vantor::helper::ErrorReport> write_error_;
+  std::optional<vantor::helper::ErrorReport> failure_;  // why naming or creating failed
 };
 
-}  // namespace orvela_writers
+}  // namespace vantor::writers

@@ -4,7 +4,7 @@
 #include "helper/result.hpp"
 #include "writers/writer_context.hpp"
 
-namespace orvela_writers::usd {
+namespace vantor::writers::usd {
 
 // Writes `geometry` as one USD ASCII mesh document "<name>.usda" (name from the context's
 // unique names) into the context's folder. Collections are merged first, structured and
@@ -12,7 +12,7 @@ namespace orvela_writers::usd {
 // with UnsupportedGeometryType for point sets, lines and voxets, with the merge or conversion
 // error, or with the error of open_file; write errors of the file are returned too. The file
 // stays open in the context: the caller closes the context after its last writer.
-orvela_helper::Result<void> write_file(const orvela_geometry::Geometry& geometry,
-                                       WriterContext& context);
+vantor::helper::Result<void> write_file(const vantor::geometry::Geometry& geometry,
+                                        WriterContext& context);
 
-}  // namespace orvela_writers::usd
+}  // namespace vantor::writers::usd

@@ -13,7 +13,7 @@
 #include "helper/result.hpp"
 #include "writers/output_file.hpp"
 
-namespace orvela_writers {
+namespace vantor::writers {
 
 // Names, opens, keeps and closes the output files of one output folder. One context serves the
 // writers of one converted object; the caller ends it with close() after the last writer so
@@ -42,7 +42,7 @@ class WriterContext {
   // closed. Fails with the naming/creation error ("Namegen error: ..." unless it is a
   // WriterError) on this and every later request for the key, or with the I/O error of a
   // failed reopening (the entry then stays Closed).
-  orvela_helper::Result<OutputFile*> open_file(std::string_view base, std::string_view extension);
+  vantor::helper::Result<OutputFile*> open_file(std::string_view base, std::string_view extension);
 
   // Flushes and closes open files, oldest first, until kOpenFilesAfterClosing or fewer are open.
   // An I/O error met here is kept and returned by close().
@@ -50,7 +50,7 @@ class WriterContext {
 
   // Flushes and closes every open file. Returns the first I/O error of any write, flush or close
   // of this context's files; the context stays usable (a later request reopens for appending).
-  orvela_helper::Result<void> close();
+  vantor::helper::Result<void> close();
 
   std::size_t open_files() const { return open_files_; }
 
@@ -68,7 +68,7 @@ class WriterContext {
   std::unordered_map<std::string, std::size_t> index_;  // key -> position in files_
   std::filesystem::path output_folder_;
   std::size_t buffer_bytes_;
-  std::optional<orvela_helper::ErrorReport> deferred_error_;
+  std::optional<vantor::helper::ErrorReport> deferred_error_;
 };
 
-}  // namespace orvela_writers
+}  // namespace vantor::writers

@@ -5,7 +5,7 @@
 
 #include "helper/error_report.hpp"
 
-namespace orvela_writers {
+namespace vantor::writers {
 
 // Errors of the output writers (USD ASCII, OBJ and MTL, and the scene-service writer this tool
 // never runs, whose variants keep their texts).
@@ -21,7 +21,7 @@ class WriterError {
     MissingI3SDataError,
     IncompatibleGeometryError,
   };
-  static constexpr orvela_helper::ErrorDomain kDomain = orvela_helper::ErrorDomain::Writer;
+  static constexpr vantor::helper::ErrorDomain kDomain = vantor::helper::ErrorDomain::Writer;
 
   // "Try to open invalid file {filename}"
   static WriterError InvalidFilename(std::string_view filename);
@@ -53,8 +53,8 @@ class WriterError {
   std::string text_;
 };
 
-constexpr orvela_helper::ErrorDomain domain_of(WriterError::Kind) {
-  return orvela_helper::ErrorDomain::Writer;
+constexpr vantor::helper::ErrorDomain domain_of(WriterError::Kind) {
+  return vantor::helper::ErrorDomain::Writer;
 }
 
-}  // namespace orvela_writers
+}  // namespace vantor::writers

@@ -14,14 +14,14 @@
 #include "writer_helper/text_out.hpp"
 #include "writers/colour_helper.hpp"
 
-namespace orvela_writers::obj {
+namespace vantor::writers::obj {
 namespace {
 
-using orvela_geometry::Geometry;
-using orvela_geometry::GeometryKind;
-using orvela_geometry::Point;
-using orvela_helper::Result;
-namespace numbers = orvela_helper::numbers;
+using vantor::geometry::Geometry;
+using vantor::geometry::GeometryKind;
+using vantor::geometry::Point;
+using vantor::helper::Result;
+namespace numbers = vantor::helper::numbers;
 namespace colour_helper = writer_helper::colour_helper;
 using writer_helper::kIndexChars;
 using writer_helper::put;
@@ -76,14 +76,15 @@ void write_vertices(OutputFile& file, const ObjWriterOptions& o, std::span<const
 }
 
 // The first Points-aligned Float64 property of that name.
-const orvela_geometry::Float64Column* texture_column(const orvela_geometry::GeometryHeader& header,
-                                                     std::string_view name) {
+const vantor::geometry::Float64Column* texture_column(
+    const vantor::geometry::GeometryHeader& header, std::string_view name) {
   for (const auto& property : header.properties) {
-    if (property.name != name || property.alignment != orvela_geometry::PropertyAlignment::Points) {
+    if (property.name != name ||
+        property.alignment != vantor::geometry::PropertyAlignment::Points) {
       continue;
     }
     if (const auto* column =
-            std::get_if<orvela_geometry::Float64Column>(&property.values.column())) {
+            std::get_if<vantor::geometry::Float64Column>(&property.values.column())) {
       return column;
     }
   }
@@ -91,8 +92,8 @@ const orvela_geometry::Float64Column* texture_column(const orvela_geometry::Geom
 }
 
 // "vt u v" per entry pair; a missing entry repeats the previous value (0 at first).
-void write_texture(OutputFile& file, const orvela_geometry::Float64Column& u_column,
-                   const orvela_geometry::Float64Column& v_column) {
+void write_texture(OutputFile& file, const vantor::geometry::Float64Column& u_column,
+                   const vantor::geometry::Float64Column& v_column) {
   const std::size_t count = std::min(u_column.size(), v_column.size());
   double u = 0;
   double v = 0;
@@ -109,7 +110,7 @@ void write_texture(OutputFile& file, const orvela_geometry::Float64Column& u_col
   }
 }
 
-Result<void> write_tin(OutputFile& file, const orvela_geometry::Tin& tin, const Job& job) {
+Result<void> write_tin(OutputFile& file, const vantor::geometry::Tin& tin, const Job& job) {
   write_vertices(file, job.options, tin.vertices);
   const auto* tex_u = texture_column(tin.header, "tex_u");
   const auto* tex_v = texture_column(tin.header, "tex_v");
@@ -146,7 +147,7 @@ Result<void> write_tin(OutputFile& file, const orvela_geometry::Tin& tin, const 
 
 // Segments that continue each other (start = previous end) share one "l" line.
 void write_polylines(OutputFile& file, std::size_t vertex_count,
-                     std::span<const orvela_geometry::Segment> segments, const Job& job) {
+                     std::span<const vantor::geometry::Segment> segments, const Job& job) {
   const Indexer index{job.absolute_indices, static_cast<std::int64_t>(vertex_count)};
   bool line_open = false;
   std::size_t previous_end = 0;
@@ -173,7 +174,7 @@ void write_polylines(OutputFile& file, std::size_t vertex_count,
 
 Result<void> write_geometry(const Geometry& geometry, WriterContext& context, const Job& job);
 
-Result<void> write_converted(orvela_helper::Result<orvela_geometry::Tin> converted,
+Result<void> write_converted(vantor::helper::Result<vantor::geometry::Tin> converted,
                              WriterContext& context, const Job& job) {
   if (!converted) return std::move(converted).error();
   return write_geometry(Geometry(std::move(*converted)), context, job);
@@ -182,24 +183,24 @@ Result<void> write_converted(orvela_helper::Result<orvela_geometry::Tin> convert
 Result<void> write_geometry(const Geometry& geometry, WriterContext& context, const Job& job) {
   switch (geometry.kind()) {
     case GeometryKind::Tetrahedral:
-      return orvela_helper::ErrorReport::message(
+      return vantor::helper::ErrorReport::message(
           "Tetrahedron based geometries are currently not supported by the obj writer.");
     case GeometryKind::Voxet:
     case GeometryKind::PlainVoxet:
-      return orvela_helper::ErrorReport::message("Voxets are not supported by the obj writer.");
+      return vantor::helper::ErrorReport::message("Voxets are not supported by the obj writer.");
     case GeometryKind::SGrid:
       return write_converted(
-          orvela_geometry::convert_to_mesh(*geometry.get_if<orvela_geometry::SGrid>(), false),
+          vantor::geometry::convert_to_mesh(*geometry.get_if<vantor::geometry::SGrid>(), false),
           context, job);
     case GeometryKind::ElevationGrid:
-      return write_converted(orvela_geometry::elevation_grid_to_tin(
-                                 geometry.get_if<orvela_geometry::ElevationGrid>()->grid),
+      return write_converted(vantor::geometry::elevation_grid_to_tin(
+                                 geometry.get_if<vantor::geometry::ElevationGrid>()->grid),
                              context, job);
     case GeometryKind::Subdivided:
     case GeometryKind::Collection: {
       const auto& parts = geometry.kind() == GeometryKind::Collection
-                              ? geometry.get_if<orvela_geometry::Collection>()->parts
-                              : geometry.get_if<orvela_geometry::Subdivided>()->parts;
+                              ? geometry.get_if<vantor::geometry::Collection>()->parts
+                              : geometry.get_if<vantor::geometry::Subdivided>()->parts;
       const Job part_job{job.base, job.options, false};
       for (std::size_t i = 0; i < parts.size(); ++i) {
         VANTOR_TRY(OutputFile * file, context.open_file(job.base, "obj"));
@@ -219,19 +220,19 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
   VANTOR_TRY(OutputFile * file, context.open_file(job.base, "obj"));
   switch (geometry.kind()) {
     case GeometryKind::PointSet:
-      write_vertices(*file, job.options, geometry.get_if<orvela_geometry::PointSet>()->vertices);
+      write_vertices(*file, job.options, geometry.get_if<vantor::geometry::PointSet>()->vertices);
       break;
     case GeometryKind::Tin:
-      VANTOR_TRY_VOID(write_tin(*file, *geometry.get_if<orvela_geometry::Tin>(), job));
+      VANTOR_TRY_VOID(write_tin(*file, *geometry.get_if<vantor::geometry::Tin>(), job));
       break;
     case GeometryKind::MultiLine: {
-      const auto& lines = *geometry.get_if<orvela_geometry::MultiLine>();
+      const auto& lines = *geometry.get_if<vantor::geometry::MultiLine>();
       write_vertices(*file, job.options, lines.vertices);
       write_polylines(*file, lines.vertices.size(), lines.segments, job);
       break;
     }
     case GeometryKind::LineSet: {
-      const auto& lines = *geometry.get_if<orvela_geometry::LineSet>();
+      const auto& lines = *geometry.get_if<vantor::geometry::LineSet>();
       write_vertices(*file, job.options, lines.vertices);
       write_polylines(*file, lines.vertices.size(), lines.segments, job);
       break;
@@ -248,7 +249,7 @@ Result<void> write_file(const Geometry& geometry, WriterContext& context,
                         const ObjWriterOptions& options) {
   VANTOR_INFO(kTarget, "write_file");
   const std::string& base = geometry.name();
-  const orvela_geometry::Color c = colour_helper::pick_preferred_color(
+  const vantor::geometry::Color c = colour_helper::pick_preferred_color(
       geometry.header().metadata, colour_helper::ColorSource::Constrained);
 
   // The OBJ file is named before the MTL file.
@@ -291,4 +292,4 @@ Result<void> write_file(const Geometry& geometry, WriterContext& context,
   return obj->status();
 }
 
-}  // namespace orvela_writers::obj
+}  // namespace vantor::writers::obj

@@ -19,17 +19,17 @@
 #include "writers/colour_helper.hpp"
 #include "writers/writer_error.hpp"
 
-namespace orvela_writers::usd {
+namespace vantor::writers::usd {
 namespace {
 
-using orvela_geometry::Color;
-using orvela_geometry::Geometry;
-using orvela_geometry::GeometryKind;
-using orvela_geometry::Point;
-using orvela_geometry::Tetrahedron;
-using orvela_geometry::Triangle;
-using orvela_helper::Result;
-namespace numbers = orvela_helper::numbers;
+using vantor::geometry::Color;
+using vantor::geometry::Geometry;
+using vantor::geometry::GeometryKind;
+using vantor::geometry::Point;
+using vantor::geometry::Tetrahedron;
+using vantor::geometry::Triangle;
+using vantor::helper::Result;
+namespace numbers = vantor::helper::numbers;
 namespace colour_helper = writer_helper::colour_helper;
 using writer_helper::put;
 using writer_helper::put_index;
@@ -106,9 +106,9 @@ char* put_corner(char* p, double x, double y, double z) {
 
 // Per-axis minimum and maximum over all vertices (a coordinate replaces the current one only
 // when strictly beyond it), then through the axis-parallel box as the extent is defined.
-orvela_geometry::Extent mesh_extent(const std::vector<std::span<const Point>>& lists) {
+vantor::geometry::Extent mesh_extent(const std::vector<std::span<const Point>>& lists) {
   bool any = false;
-  orvela_geometry::Extent e;
+  vantor::geometry::Extent e;
   for (std::span<const Point> list : lists) {
     for (const Point& p : list) {
       if (!any) {
@@ -119,8 +119,8 @@ orvela_geometry::Extent mesh_extent(const std::vector<std::span<const Point>>& l
       e.include(p);
     }
   }
-  if (!any) return orvela_geometry::OrientedBox::around({}).extent();
-  return orvela_geometry::OrientedBox::from_extent(e).extent();
+  if (!any) return vantor::geometry::OrientedBox::around({}).extent();
+  return vantor::geometry::OrientedBox::from_extent(e).extent();
 }
 
 void write_faces(OutputFile& file, std::span<const Triangle> triangles, std::size_t offset,
@@ -161,7 +161,7 @@ constexpr std::size_t faces_per_element(const Tetrahedron*) { return 4; }
 
 template <class Element>
 Result<void> write_mesh(const MeshParts<Element>& mesh, const std::string& name,
-                        const orvela_geometry::Metadata& metadata, WriterContext& context) {
+                        const vantor::geometry::Metadata& metadata, WriterContext& context) {
   const Color colour =
       colour_helper::pick_preferred_color(metadata, colour_helper::ColorSource::Constrained);
   std::vector<std::span<const Point>> vertex_lists;
@@ -170,7 +170,7 @@ Result<void> write_mesh(const MeshParts<Element>& mesh, const std::string& name,
     vertex_lists.push_back(part.vertices);
     face_count += part.elements.size() * faces_per_element(static_cast<const Element*>(nullptr));
   }
-  const orvela_geometry::Extent extent = mesh_extent(vertex_lists);
+  const vantor::geometry::Extent extent = mesh_extent(vertex_lists);
 
   VANTOR_TRY(OutputFile * file, context.open_file(name, "usda"));
   const std::string& file_name = file->name();
@@ -227,7 +227,7 @@ Result<void> write_mesh(const MeshParts<Element>& mesh, const std::string& name,
   return file->status();
 }
 
-orvela_helper::ErrorReport refused(std::string_view geom) {
+vantor::helper::ErrorReport refused(std::string_view geom) {
   return WriterError::UnsupportedGeometryType(geom, kFormat);
 }
 
@@ -243,46 +243,46 @@ Result<void> write_single(const Geometry& geometry, WriterContext& context) {
     case GeometryKind::PlainVoxet:
       return refused("Ordinary Voxet");
     case GeometryKind::Tin: {
-      const auto& tin = *geometry.get_if<orvela_geometry::Tin>();
+      const auto& tin = *geometry.get_if<vantor::geometry::Tin>();
       MeshParts<Triangle> mesh{{{tin.vertices, tin.triangles}}};
       return write_mesh(mesh, tin.header.name, tin.header.metadata, context);
     }
     case GeometryKind::Tetrahedral: {
-      const auto& tetra = *geometry.get_if<orvela_geometry::Tetrahedral>();
+      const auto& tetra = *geometry.get_if<vantor::geometry::Tetrahedral>();
       MeshParts<Tetrahedron> mesh{{{tetra.vertices, tetra.tetrahedra}}};
       return write_mesh(mesh, tetra.header.name, tetra.header.metadata, context);
     }
     case GeometryKind::SGrid: {
       VANTOR_TRY(
-          const orvela_geometry::Tin tin,
-          orvela_geometry::convert_to_mesh(*geometry.get_if<orvela_geometry::SGrid>(), false));
+          const vantor::geometry::Tin tin,
+          vantor::geometry::convert_to_mesh(*geometry.get_if<vantor::geometry::SGrid>(), false));
       return write_single(Geometry(std::move(tin)), context);
     }
     case GeometryKind::ElevationGrid: {
-      VANTOR_TRY(orvela_geometry::Tin tin,
-                 orvela_geometry::elevation_grid_to_tin(
-                     geometry.get_if<orvela_geometry::ElevationGrid>()->grid));
+      VANTOR_TRY(vantor::geometry::Tin tin,
+                 vantor::geometry::elevation_grid_to_tin(
+                     geometry.get_if<vantor::geometry::ElevationGrid>()->grid));
       return write_single(Geometry(std::move(tin)), context);
     }
     case GeometryKind::Subdivided:
     case GeometryKind::Collection:
       break;
   }
-  orvela_helper::unreachable("collections are handled earlier");
+  vantor::helper::unreachable("collections are handled earlier");
 }
 
 // Checks the property lists of the parts of kind `Kind` as a merge would (on empty copies of
 // the columns, so nothing large is copied) and fails as it does.
 template <class Kind>
 Result<void> check_mergeable(const std::vector<Geometry>& parts) {
-  orvela_geometry::PropertyAccumulator accumulator;
+  vantor::geometry::PropertyAccumulator accumulator;
   for (const Geometry& part : parts) {
     const Kind* typed = part.get_if<Kind>();
     if (typed == nullptr) continue;  // parts of another kind are dropped, as in a merge
-    std::vector<orvela_geometry::Property> shapes;
+    std::vector<vantor::geometry::Property> shapes;
     shapes.reserve(typed->header.properties.size());
     for (const auto& property : typed->header.properties) shapes.push_back(property.empty_like());
-    VANTOR_TRY_VOID(orvela_geometry::merge_properties(accumulator, std::move(shapes)));
+    VANTOR_TRY_VOID(vantor::geometry::merge_properties(accumulator, std::move(shapes)));
   }
   return {};
 }
@@ -304,52 +304,52 @@ Result<void> write_merged(const std::vector<Geometry>& parts, WriterContext& con
 
 // A collection's parts as one mesh, without copying them when they need no change.
 Result<void> write_parts(const std::vector<Geometry>& parts, WriterContext& context) {
-  if (parts.empty()) return orvela_geometry::GeometryError::EmptyCollection();
+  if (parts.empty()) return vantor::geometry::GeometryError::EmptyCollection();
   if (parts.size() == 1) {
-    if (parts[0].get_if<orvela_geometry::Collection>() ||
-        parts[0].get_if<orvela_geometry::Subdivided>()) {
-      orvela_helper::unreachable("nested collections are not supported");
+    if (parts[0].get_if<vantor::geometry::Collection>() ||
+        parts[0].get_if<vantor::geometry::Subdivided>()) {
+      vantor::helper::unreachable("nested collections are not supported");
     }
     return write_single(parts[0], context);
   }
   switch (parts[0].kind()) {
     case GeometryKind::Tin:
-      return write_merged(parts, context, &orvela_geometry::Tin::triangles);
+      return write_merged(parts, context, &vantor::geometry::Tin::triangles);
     case GeometryKind::Tetrahedral:
-      return write_merged(parts, context, &orvela_geometry::Tetrahedral::tetrahedra);
+      return write_merged(parts, context, &vantor::geometry::Tetrahedral::tetrahedra);
     // Refused after merging, so the merge's own errors come first.
     case GeometryKind::PointSet:
-      VANTOR_TRY_VOID(check_mergeable<orvela_geometry::PointSet>(parts));
+      VANTOR_TRY_VOID(check_mergeable<vantor::geometry::PointSet>(parts));
       return refused("Pointset");
     case GeometryKind::MultiLine:
-      VANTOR_TRY_VOID(check_mergeable<orvela_geometry::MultiLine>(parts));
+      VANTOR_TRY_VOID(check_mergeable<vantor::geometry::MultiLine>(parts));
       return refused("Multiline");
     case GeometryKind::LineSet:
-      VANTOR_TRY_VOID(check_mergeable<orvela_geometry::LineSet>(parts));
+      VANTOR_TRY_VOID(check_mergeable<vantor::geometry::LineSet>(parts));
       return refused("Multiline");
     case GeometryKind::Voxet:
     case GeometryKind::SGrid:
     case GeometryKind::ElevationGrid:
     case GeometryKind::PlainVoxet:
-      orvela_helper::unreachable("returned elsewhere if parts.len()==1");
+      vantor::helper::unreachable("returned elsewhere if parts.len()==1");
     case GeometryKind::Subdivided:
     case GeometryKind::Collection:
-      orvela_helper::unreachable("nested collections are not supported");
+      vantor::helper::unreachable("nested collections are not supported");
   }
-  orvela_helper::unreachable("every kind is handled above");
+  vantor::helper::unreachable("every kind is handled above");
 }
 
 }  // namespace
 
 Result<void> write_file(const Geometry& geometry, WriterContext& context) {
   VANTOR_INFO(kTarget, "write_file");
-  if (const auto* c = geometry.get_if<orvela_geometry::Collection>()) {
+  if (const auto* c = geometry.get_if<vantor::geometry::Collection>()) {
     return write_parts(c->parts, context);
   }
-  if (const auto* s = geometry.get_if<orvela_geometry::Subdivided>()) {
+  if (const auto* s = geometry.get_if<vantor::geometry::Subdivided>()) {
     return write_parts(s->parts, context);
   }
   return write_single(geometry, context);
 }
 
-}  // namespace orvela_writers::usd
+}  // namespace vantor::writers::usd

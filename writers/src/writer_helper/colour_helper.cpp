@@ -6,13 +6,13 @@
 #include "helper/log.hpp"
 #include "helper/unreachable.hpp"
 
-namespace orvela_writers::writer_helper::colour_helper {
+namespace vantor::writers::writer_helper::colour_helper {
 namespace {
 
-using orvela_geometry::Color;
-using orvela_geometry::Point;
-using orvela_geometry::PropertyName;
-using orvela_geometry::Triangle;
+using vantor::geometry::Color;
+using vantor::geometry::Point;
+using vantor::geometry::PropertyName;
+using vantor::geometry::Triangle;
 
 constexpr const char* kTarget = "orvela_writers::writer_helper::colour_helper";
 
@@ -39,7 +39,7 @@ VertexTriangles build_vertex_triangles(std::size_t vertex_count,
   vt.offsets.assign(vertex_count + 1, 0);
   for (const Triangle& t : triangles) {
     for (std::size_t v : t.vertices) {
-      if (v >= vertex_count) orvela_helper::unreachable("triangle vertex index out of range");
+      if (v >= vertex_count) vantor::helper::unreachable("triangle vertex index out of range");
       ++vt.offsets[v + 1];
     }
   }
@@ -58,13 +58,14 @@ std::string_view debug_name(ColorSource source) {
   return source == ColorSource::Feature ? "Feature" : "Constrained";
 }
 
-Color pick_preferred_color(const orvela_geometry::Metadata& metadata, ColorSource preferred_color) {
+Color pick_preferred_color(const vantor::geometry::Metadata& metadata,
+                           ColorSource preferred_color) {
   VANTOR_INFO(kTarget, "pick_preferred_color preferred_color=" << debug_name(preferred_color));
   const ColorSource other =
       preferred_color == ColorSource::Feature ? ColorSource::Constrained : ColorSource::Feature;
   for (ColorSource source : {preferred_color, other}) {
     const PropertyName key = key_of(source);
-    const orvela_geometry::MetadataValue* value = orvela_geometry::metadata_value(metadata, key);
+    const vantor::geometry::MetadataValue* value = vantor::geometry::metadata_value(metadata, key);
     if (value == nullptr) continue;
     if (const Color* colour = std::get_if<Color>(value)) {
       VANTOR_DEBUG(kTarget, "Using " << key.text());
@@ -77,9 +78,9 @@ Color pick_preferred_color(const orvela_geometry::Metadata& metadata, ColorSourc
   return kFallbackColor;
 }
 
-orvela_helper::Result<VertexNormals> vertex_normals(std::span<const Point> vertices,
-                                                    std::span<const Triangle> triangles,
-                                                    bool strict) {
+vantor::helper::Result<VertexNormals> vertex_normals(std::span<const Point> vertices,
+                                                     std::span<const Triangle> triangles,
+                                                     bool strict) {
   VertexNormals out;
   out.vertex_triangles = build_vertex_triangles(vertices.size(), triangles);
   out.normals.resize(vertices.size());
@@ -92,13 +93,13 @@ orvela_helper::Result<VertexNormals> vertex_normals(std::span<const Point> verti
       const Point& p2 = vertices[tri.vertices[2]];
       const VertexNormal n = face_normal(p0, p1, p2);
       if (near_zero(n)) {
-        if (strict) return orvela_geometry::GeometryError::DegeneratedTriangle(tri, {p0, p1, p2});
+        if (strict) return vantor::geometry::GeometryError::DegeneratedTriangle(tri, {p0, p1, p2});
         continue;
       }
       sum.x += n.x, sum.y += n.y, sum.z += n.z;
     }
     if (near_zero(sum)) {
-      if (strict) return orvela_geometry::GeometryError::NormalizedZeroNormal();
+      if (strict) return vantor::geometry::GeometryError::NormalizedZeroNormal();
       continue;  // stays (0, 0, 0)
     }
     const double length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
@@ -107,4 +108,4 @@ orvela_helper::Result<VertexNormals> vertex_normals(std::span<const Point> verti
   return out;
 }
 
-}  // namespace orvela_writers::writer_helper::colour_helper
+}  // namespace vantor::writers::writer_helper::colour_helper

@@ -7,7 +7,7 @@
 
 // Appending text into room reserved in an OutputFile: each helper writes at `p` and returns the
 // end of what it wrote. The caller reserves enough room first.
-namespace orvela_writers::writer_helper {
+namespace vantor::writers::writer_helper {
 
 // Room one unsigned index may take (20 digits and a sign, rounded up).
 inline constexpr std::size_t kIndexChars = 24;
@@ -21,4 +21,4 @@ inline char* put_index(char* p, std::size_t value) {
   return std::to_chars(p, p + kIndexChars, value).ptr;
 }
 
-}  // namespace orvela_writers::writer_helper
+}  // namespace vantor::writers::writer_helper

@@ -9,21 +9,21 @@
 #include "parsers/gocad/gocad_type.hpp"
 #include "parsers/gocad/record.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // Reads a colour text: "r g b a", "r g b" (alpha 1), "#rrggbb" (alpha 1), or an X11 colour
 // name such as "green yellow" or "light_steel_blue" (case, blanks and underscores ignored;
 // alpha 1). Text after the numbers is ignored. Fails with a message naming parse_color, the
 // failure kind and the text.
-orvela_helper::Result<orvela_geometry::Color> parse_color(std::string_view text);
+vantor::helper::Result<vantor::geometry::Color> parse_color(std::string_view text);
 
 // The X11 colour of a name (case, blanks and underscores ignored), or nullopt.
-std::optional<orvela_geometry::Color> named_color(std::string_view name);
+std::optional<vantor::geometry::Color> named_color(std::string_view name);
 
 // The colour of the first HEADER block among `records`: its "color" key, else the type's key
 // (`*line*color` for PLine, `*atoms*color` for VSet, none for Voxet and SGrid, `*solid*color`
 // otherwise). nullopt when there is no such block or key; fails as parse_color does.
-orvela_helper::Result<std::optional<orvela_geometry::Color>> header_colour(
+vantor::helper::Result<std::optional<vantor::geometry::Color>> header_colour(
     const std::vector<GocadRecord>& records, GocadType type);
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

@@ -11,7 +11,7 @@
 #include "parsers/gocad/gocad_type.hpp"
 #include "parsers/gocad/record.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // Which z axis the feature class needs: spatial, temporal, or either.
 using ZMode = std::uint8_t;
@@ -37,7 +37,7 @@ struct GocadGeomInfo {
   // Whether any ZPOSITIVE line was read: without one the axis is Elevation, GOCAD's default.
   bool zpositive_given = false;
   bool temporal_z = false;
-  std::optional<orvela_geometry::PropertyAlignment> prop_alignment;
+  std::optional<vantor::geometry::PropertyAlignment> prop_alignment;
   GocadType gocad_type;
 
   // True when z is kept as read (z up): an explicit Elevation, or no ZPOSITIVE line at all.
@@ -46,16 +46,16 @@ struct GocadGeomInfo {
 
   // Applies one header record. Fails with the key's message (name, ZPOSITIVE and AXIS_UNIT
   // checks against `z_mode`).
-  orvela_helper::Result<void> apply(const GocadRecord& record, ZMode z_mode);
+  vantor::helper::Result<void> apply(const GocadRecord& record, ZMode z_mode);
 
   // Whether the region-flags description is complete; fails when FLAGS_BIT_LENGTH is below 7 or
   // FLAGS_ESIZE below 2.
-  orvela_helper::Result<bool> has_regions() const;
+  vantor::helper::Result<bool> has_regions() const;
 };
 
 // A fresh info with every record applied in order; fails at the first error, or with
 // "No Header found" when no HEADER block gave a name.
-orvela_helper::Result<GocadGeomInfo> geom_info_from_records(const std::vector<GocadRecord>& records,
-                                                            ZMode z_mode, GocadType type);
+vantor::helper::Result<GocadGeomInfo> geom_info_from_records(
+    const std::vector<GocadRecord>& records, ZMode z_mode, GocadType type);
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

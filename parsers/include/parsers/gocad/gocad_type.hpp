@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // The object type named on a GOCAD first line; the order is the index used in tables.
 enum class GocadType : std::uint8_t { TSolid, TSurf, Voxet, SGrid, GSurf2D, PLine, VSet };
@@ -31,4 +31,4 @@ RequestedKind requested_kind_of(GocadType type);
 // Whether `requested` selects objects of `type` (0 selects all; 2 and 7 both select PLine).
 bool selects(RequestedKind requested, GocadType type);
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // Outcome of one grammar rule at the start of a text.
 enum class Step : std::uint8_t {
@@ -37,4 +37,4 @@ struct Failure {
 // The name of a failure kind ("Tag", "MapRes", ...).
 std::string_view fail_kind_name(FailKind kind);
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

@@ -11,7 +11,7 @@
 #include "helper/result.hpp"
 #include "parsers/gocad/record.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // One property of a grid object as its PROPERTY / PROP_ lines declare it.
 struct GridPropertyHeader {
@@ -38,25 +38,25 @@ struct GridPropertyHeader {
 // one. A record other than a PropertyEntry or PropertyMap fails with "Voxet did not expect
 // {record}"; bad values fail with "Could not convert property name to utf8", "Failed to parse
 // nodata value" or "Unexpected value for PROP_ALIGNMENT: {value}".
-orvela_helper::Result<void> collect_grid_property(const GocadRecord& record,
-                                                  std::vector<GridPropertyHeader>& list);
+vantor::helper::Result<void> collect_grid_property(const GocadRecord& record,
+                                                   std::vector<GridPropertyHeader>& list);
 
 // collect_grid_property over every record; with `require_one` an empty list fails with
 // "No Property-Headers found".
-orvela_helper::Result<std::vector<GridPropertyHeader>> grid_property_headers(
+vantor::helper::Result<std::vector<GridPropertyHeader>> grid_property_headers(
     const std::vector<GocadRecord>& records, bool require_one);
 
 // One empty column per valid header whose alignment is absent or the wanted one: Int64 for
 // categorical shorts, Float32 otherwise.
-std::vector<orvela_geometry::Property> grid_property_declarations(
-    const std::vector<GridPropertyHeader>& list, orvela_geometry::PropertyAlignment wanted);
+std::vector<vantor::geometry::Property> grid_property_declarations(
+    const std::vector<GridPropertyHeader>& list, vantor::geometry::PropertyAlignment wanted);
 
 // Reads the big-endian property file `dir / header.file` (float32, or int16 for categorical
 // shorts) into a column of its declared type; values equal to the no-data value are missing.
 // Reads at most `count` values when given. Fails with "Failed to open file: {path}" or "Failed
 // to read property" (read error, or a trailing partial value).
-orvela_helper::Result<orvela_geometry::Property> read_property_file(
+vantor::helper::Result<vantor::geometry::Property> read_property_file(
     const std::filesystem::path& dir, const GridPropertyHeader& header,
-    std::optional<std::size_t> count, orvela_geometry::PropertyAlignment alignment);
+    std::optional<std::size_t> count, vantor::geometry::PropertyAlignment alignment);
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

@@ -7,7 +7,7 @@
 #include "parsers/gocad/gocad_type.hpp"
 #include "parsers/object_header.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // Lists the objects of the GOCAD file `dir / file_name` that `requested` selects, in file
 // order, each with name, colour, metadata, property declarations, region colours, byte range
@@ -15,12 +15,12 @@ namespace orvela_parsers::gocad {
 // HomogeneousGroup, ...) are skipped with a WARN. Fails when the file cannot be opened or read
 // (ParserError::InvalidFile, I/O error), with "Gocad file ends with incomplete geometry." when
 // the file ends inside an object, or with the first header error of any listed object.
-orvela_helper::Result<ObjectHeaderList> read_object_headers(const std::filesystem::path& dir,
-                                                            std::string_view file_name,
-                                                            RequestedKind requested);
+vantor::helper::Result<ObjectHeaderList> read_object_headers(const std::filesystem::path& dir,
+                                                             std::string_view file_name,
+                                                             RequestedKind requested);
 
 // The same scan over a file's bytes held in memory.
-orvela_helper::Result<ObjectHeaderList> read_object_headers(std::string_view text,
-                                                            RequestedKind requested);
+vantor::helper::Result<ObjectHeaderList> read_object_headers(std::string_view text,
+                                                             RequestedKind requested);
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

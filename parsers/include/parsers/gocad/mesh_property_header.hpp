@@ -8,7 +8,7 @@
 #include "helper/result.hpp"
 #include "parsers/gocad/record.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // The property declarations of a mesh object (PROPERTIES, ESIZES, NO_DATA_VALUES,
 // PROP_STORAGE_TYPES), collected from header lines.
@@ -21,7 +21,7 @@ struct MeshPropertyHeader {
   // Takes one header record; fails with "non-utf8 property-name found", "non-utf8
   // property-esizes found", "value after ESIZE is no unsigned integer" or "Failed to parse
   // nodata value".
-  orvela_helper::Result<void> add(const GocadRecord& record);
+  vantor::helper::Result<void> add(const GocadRecord& record);
 
   // True once PROPERTIES, ESIZES and NO_DATA_VALUES have each given a value.
   bool complete() const { return !names.empty() && !esizes.empty() && !no_data_values.empty(); }
@@ -29,7 +29,7 @@ struct MeshPropertyHeader {
   // Checks the counts (filling `integer_storage` with cleared flags when it is empty) and
   // returns one empty point-aligned column per property: Int64 for integer storage, Float64
   // otherwise. Fails with "PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!".
-  orvela_helper::Result<std::vector<orvela_geometry::Property>> finish();
+  vantor::helper::Result<std::vector<vantor::geometry::Property>> finish();
 };
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

@@ -9,7 +9,7 @@
 
 #include "helper/result.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // A byte range [start_offset, end_offset) of a file, as the header scan finds objects.
 struct ByteRange {
@@ -29,9 +29,9 @@ class ParseBuffer {
 
   // Opens `path` for reading, positioned at the range start and limited to its length.
   // Fails with the I/O error.
-  static orvela_helper::Result<ParseBuffer> open(const std::filesystem::path& path,
-                                                 std::optional<ByteRange> range,
-                                                 std::size_t capacity = kDefaultCapacity);
+  static vantor::helper::Result<ParseBuffer> open(const std::filesystem::path& path,
+                                                  std::optional<ByteRange> range,
+                                                  std::size_t capacity = kDefaultCapacity);
 
   // Reads from `text`, which must outlive the buffer.
   static ParseBuffer from_memory(std::string_view text, std::size_t capacity = kDefaultCapacity);
@@ -53,7 +53,7 @@ class ParseBuffer {
   // Moves the remainder to the front and reads more input. Returns false (and leaves the
   // buffer unchanged) when nothing more can come: the input is exhausted or the buffer is full.
   // Fails with the I/O error.
-  orvela_helper::Result<bool> refill();
+  vantor::helper::Result<bool> refill();
 
   // True when no more input will come (the final line feed is already appended).
   bool exhausted() const { return exhausted_; }
@@ -82,4 +82,4 @@ class ParseBuffer {
   bool exhausted_ = false;
 };
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

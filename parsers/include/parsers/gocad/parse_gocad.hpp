@@ -9,7 +9,7 @@
 #include "parsers/gocad/geom_info.hpp"
 #include "parsers/gocad/parse_buffer.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // Settings of a full parse.
 struct GocadParseOptions {
@@ -26,16 +26,16 @@ struct GocadParseOptions {
 // column per declared property. Fails with the first grammar, header or body error
 // (ParserError::InvalidSyntax / IncompleteFile / InvalidFile, I/O errors, or the messages of
 // the header keys and body records); grid objects fail with "... not supported yet".
-orvela_helper::Result<FileGeometries> parse_gocad(const std::filesystem::path& dir,
-                                                  std::string_view file_name,
-                                                  const GocadParseOptions& options,
-                                                  std::optional<ByteRange> range = std::nullopt);
+vantor::helper::Result<FileGeometries> parse_gocad(const std::filesystem::path& dir,
+                                                   std::string_view file_name,
+                                                   const GocadParseOptions& options,
+                                                   std::optional<ByteRange> range = std::nullopt);
 
 // The same over a file's bytes held in memory (side files of grid objects are looked up in
 // `dir`).
-orvela_helper::Result<FileGeometries> parse_gocad(std::string_view text,
-                                                  const GocadParseOptions& options,
-                                                  std::optional<ByteRange> range = std::nullopt,
-                                                  const std::filesystem::path& dir = {});
+vantor::helper::Result<FileGeometries> parse_gocad(std::string_view text,
+                                                   const GocadParseOptions& options,
+                                                   std::optional<ByteRange> range = std::nullopt,
+                                                   const std::filesystem::path& dir = {});
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

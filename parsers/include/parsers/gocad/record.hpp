@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // The kinds of GOCAD record, in their fixed order.
 enum class RecordKind : std::uint8_t {
@@ -78,4 +78,4 @@ using GocadRecord = BasicRecord<std::string>;
 // An owning copy of a record view.
 GocadRecord to_owned(const RecordView& view);
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

@@ -7,7 +7,7 @@
 #include "parsers/gocad/grammar.hpp"
 #include "parsers/gocad/record.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // Result of a rule that reads from the start of a buffered text.
 struct ScanResult {
@@ -48,7 +48,7 @@ bool starts_with_end_line(const char* begin, const char* end, bool* incomplete);
 // The error for a grammar failure inside [.., end): IncompleteFile for Step::Incomplete,
 // otherwise InvalidSyntax with "Parser with message {kind}", or for kind "Fail" with
 // "Parser failed at/after line/Position `{text}`". Logs the matching event.
-orvela_helper::ErrorReport grammar_failure_to_error(Step step, const Failure& failure,
-                                                    const char* end);
+vantor::helper::ErrorReport grammar_failure_to_error(Step step, const Failure& failure,
+                                                     const char* end);
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

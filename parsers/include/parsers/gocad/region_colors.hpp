@@ -10,7 +10,7 @@
 #include "helper/result.hpp"
 #include "parsers/gocad/record.hpp"
 
-namespace orvela_parsers::gocad {
+namespace vantor::parsers::gocad {
 
 // (region name, region id) in the order of the header's REGION lines.
 using RegionList = std::vector<std::pair<std::string, std::int64_t>>;
@@ -37,17 +37,17 @@ struct RegionColourTable {
 
 // Appends the region of a `REGION <name> <id>` line (lines with fewer values are ignored).
 // Fails when the name is not UTF-8 or the id not an integer.
-orvela_helper::Result<void> collect_region(const GocadRecord& record, RegionList& regions);
+vantor::helper::Result<void> collect_region(const GocadRecord& record, RegionList& regions);
 
 // Replaces `strings` with the entries of a HEADER block. Fails when a key or value is not
 // UTF-8.
-orvela_helper::Result<void> collect_header_strings(const GocadRecord& record,
-                                                   std::optional<HeaderStrings>& strings);
+vantor::helper::Result<void> collect_header_strings(const GocadRecord& record,
+                                                    std::optional<HeaderStrings>& strings);
 
 // The table for one object: absent without a HEADER block; fails with "Geometry name not
 // found." when the block has no `name`. A region's colour comes from the key
 // `*regions*<name>*solid*color` (three numbers, or an X11 colour name); white otherwise.
-orvela_helper::Result<std::optional<RegionColourTable>> build_region_colour_table(
+vantor::helper::Result<std::optional<RegionColourTable>> build_region_colour_table(
     const std::optional<HeaderStrings>& strings, const RegionList& regions);
 
-}  // namespace orvela_parsers::gocad
+}  // namespace vantor::parsers::gocad

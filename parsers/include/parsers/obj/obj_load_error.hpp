@@ -4,7 +4,7 @@
 
 #include "helper/error_report.hpp"
 
-namespace orvela_parsers::obj {
+namespace vantor::parsers::obj {
 
 // Errors of the OBJ and MTL loader: a plain enumeration without fields.
 class ObjLoadError {
@@ -27,7 +27,7 @@ class ObjLoadError {
     InvalidLoadOptionConfig,
     GenericFailure,
   };
-  static constexpr orvela_helper::ErrorDomain kDomain = orvela_helper::ErrorDomain::ObjLoad;
+  static constexpr vantor::helper::ErrorDomain kDomain = vantor::helper::ErrorDomain::ObjLoad;
 
   constexpr ObjLoadError(Kind kind) : kind_(kind) {}  // NOLINT(google-explicit-constructor)
 
@@ -40,8 +40,8 @@ class ObjLoadError {
   Kind kind_;
 };
 
-constexpr orvela_helper::ErrorDomain domain_of(ObjLoadError::Kind) {
-  return orvela_helper::ErrorDomain::ObjLoad;
+constexpr vantor::helper::ErrorDomain domain_of(ObjLoadError::Kind) {
+  return vantor::helper::ErrorDomain::ObjLoad;
 }
 
-}  // namespace orvela_parsers::obj
+}  // namespace vantor::parsers::obj
