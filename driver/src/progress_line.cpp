@@ -57,7 +57,7 @@ void ProgressLine::set_totals(std::uint64_t files, std::uint64_t bytes) {
 
 void ProgressLine::start_file(std::string_view path, std::uint64_t bytes) {
   current_bytes_ = bytes;
-  const auto now = std::chrono::steady_clock::now();
+  const Clock::time_point now = now_();
   if (last_drawn_ && now - *last_drawn_ < kRedrawInterval) return;
   last_drawn_ = now;
   terminal_ << '\r' << progress_text(counts_, path, columns_) << "\x1b[K" << std::flush;

@@ -32,8 +32,12 @@ std::string progress_text(const ProgressCounts& counts, std::string_view current
 // through an ErasingStream, and at the end (destruction).
 class ProgressLine {
  public:
-  ProgressLine(std::ostream& terminal, std::size_t columns)
-      : terminal_(terminal), columns_(columns) {}
+  using Clock = std::chrono::steady_clock;
+  using Now = Clock::time_point (*)();
+
+  // `now` reads the clock (tests pass their own).
+  ProgressLine(std::ostream& terminal, std::size_t columns, Now now = &Clock::now)
+      : terminal_(terminal), columns_(columns), now_(now) {}
 
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -55,10 +59,11 @@ class ProgressLine {
  private:
   std::ostream& terminal_;
   std::size_t columns_;
+  Now now_;
   ProgressCounts counts_;
   std::uint64_t current_bytes_ = 0;
   bool shown_ = false;
-  std::optional<std::chrono::steady_clock::time_point> last_drawn_;
+  std::optional<Clock::time_point> last_drawn_;
 };
 
 // An unbuffered stream that passes everything to `target`, erasing the progress line (if any)
