@@ -2,13 +2,10 @@
 // and reported, and that nothing of a skipped object stays in the output.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,10 +15,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vantor::testing::feature_ids;
 using vantor::testing::read_file;
 using vantor::testing::run_vantor;
 using vantor::testing::ScratchDir;
-using vantor::testing::shell_word;
 using vantor::testing::write_file;
 
 constexpr const char* kSurface =
@@ -49,18 +46,6 @@ void write_mixed_tree(const fs::path& in) {
   write_file(in / "Other/Broken.ts", kBadIndex);
   write_file(in / "Other/Cut.ts", kCutShort);
   write_file(in / "Other/Grid.ts", kVoxet);
-}
-
-// Feature id -> name, from the description text.
-std::map<int, std::string> feature_ids(const std::string& description) {
-  std::map<int, std::string> ids;
-  const std::regex feature(
-      R"re("classType":"feature","name":"([^"]*)".*?"name":"id","type":"INT","value":"(-?\d+)")re");
-  for (std::sregex_iterator it(description.begin(), description.end(), feature), end; it != end;
-       ++it) {
-    ids[std::stoi((*it)[2])] = (*it)[1];
-  }
-  return ids;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -200,28 +185,14 @@ TEST(KeepGoing, RollBackLeavesWhatWasThereBefore) {
 }
 
 TEST(KeepGoing, FullDiskHalfWayRemovesThePartialFiles) {
-  // A file-size limit makes the big surface's writes fail with EFBIG (SIGXFSZ ignored) after
-  // part of it is on disk; the small surface still converts.
+  // A file-size limit makes the big surface's writes fail after part of it is on disk; the small
+  // surface still converts.
   ScratchDir dir;
-  std::string surface = "GOCAD TSurf 1\nHEADER {\nname:Big\n}\nTFACE\n";
-  for (int i = 1; i <= 3000; ++i) {
-    surface += "VRTX " + std::to_string(i) + " " + std::to_string(i) + ".125 2.25 3.5\n";
-  }
-  for (int i = 1; i + 2 <= 3000; ++i) {
-    surface += "TRGL " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
-               std::to_string(i + 2) + "\n";
-  }
-  surface += "END\n";
-  write_file(dir.path() / "in/Layer/Big.ts", surface);
+  write_file(dir.path() / "in/Layer/Big.ts", vantor::testing::big_surface());
   write_file(dir.path() / "in/Small/Top.ts", kSurface);
-  const std::string command = "cd " + shell_word(dir.path().string()) +
-                              " && trap '' XFSZ && ulimit -f 64 && " + shell_word(VANTOR_BINARY) +
-                              " -k -i in -o out 2>err.txt >/dev/null";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 1);
-  EXPECT_EQ(read_file(dir.path() / "err.txt"),
-            "Skipped in/Layer/Big.ts: \"File too large\"\nSkipped 1 of 2 objects\n");
+  const auto result = run_vantor({"-k", "-i", "in", "-o", "out"}, dir.path(), {.max_file_kib = 64});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Skipped in/Layer/Big.ts: \"File too large\"\nSkipped 1 of 2 objects\n");
   expect_converted(dir.path() / "out", "both", {"Top"});
 }
 
