@@ -103,7 +103,8 @@ InputTotals count_input(const ConversionRun& run) {
         continue;
       }
       if (is_input) continue;
-      const auto extension = file_extension(it->path().filename().native());
+      const fs::path file_name = it->path().filename();
+      const auto extension = file_extension(file_name.native());
       if (!extension || !reader_for(run, *extension)) continue;
       ++totals.files;
       const std::uintmax_t size = fs::file_size(it->path(), type_ec);
