@@ -30,6 +30,10 @@ struct Args {
   TargetPlatform target_platform = TargetPlatform::Both;
   std::filesystem::path output_path;
   bool start_server = false;
+  // Skip a failing file or object, convert the rest, and end with exit status 1.
+  bool keep_going = false;
+  // Also read GOCAD's own extensions pl, vs, so, vo, sg and ml.
+  bool all_gocad_extensions = false;
 };
 
 }  // namespace vantor

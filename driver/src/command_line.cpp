@@ -14,11 +14,20 @@ constexpr const char* kDescription =
     "compatible with Orvela[AR]. Check out our blog for an in-depth tutorial: "
     "README.md#usage";
 
+constexpr const char* kExamples =
+    "Examples:\n"
+    "  vantor -i models -o endpoint --keep-going\n"
+    "      convert what can be converted and list what was skipped\n"
+    "  vantor -i models -o endpoint --all-gocad-extensions\n"
+    "      also convert the project's .pl, .vs, .so, .vo, .sg and .ml files";
+
 struct RawArgs {
   std::string input_path;
   std::string target_platform = "both";
   std::string output_path;
   bool start_server = false;
+  bool keep_going = false;
+  bool all_gocad_extensions = false;
 };
 
 std::vector<std::string> platform_words() {
@@ -50,6 +59,13 @@ void describe_options(CLI::App& app, RawArgs& raw) {
   app.add_flag("--start-server", raw.start_server,
                "Defines if a http server should be started immediately using python. Defaults "
                "to false");
+  app.add_flag("-k,--keep-going", raw.keep_going,
+               "Skip a file or object that cannot be converted (one \"Skipped\" line each on "
+               "standard error), convert the rest and describe what converted; the exit status "
+               "is 1 when anything was skipped");
+  app.add_flag("--all-gocad-extensions", raw.all_gocad_extensions,
+               "Also read GOCAD files ending in .pl, .vs, .so, .vo, .sg and .ml");
+  app.footer(kExamples);
 }
 
 // The parser's message; for missing options, one line per option left out, as the parser
@@ -94,6 +110,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
       target_platform_from_text(raw.target_platform).value_or(TargetPlatform::Both);
   args.output_path = raw.output_path;
   args.start_server = raw.start_server;
+  args.keep_going = raw.keep_going;
+  args.all_gocad_extensions = raw.all_gocad_extensions;
   return {args, 0};
 }
 

@@ -9,6 +9,7 @@
 
 #include "args.hpp"
 #include "feature_entry.hpp"
+#include "progress_line.hpp"
 
 namespace vantor {
 
@@ -28,8 +29,14 @@ struct ConversionRun {
   std::vector<FeatureEntry> features;
   // Objects converted so far: names the next output sub-folder and becomes each object's id.
   std::int64_t geometry_counter = 0;
+  // Objects and files skipped with --keep-going, each reported by one line on `errors`.
+  std::int64_t skipped = 0;
   // Where the run's progress lines go.
   std::ostream* console = &std::cout;
+  // Where skipped objects are reported.
+  std::ostream* errors = &std::cerr;
+  // The progress line on a terminal; null when it is not shown.
+  ProgressLine* progress = nullptr;
 };
 
 }  // namespace vantor

@@ -5,12 +5,10 @@
 
 #include "feature_entry.hpp"
 #include "geometry/geometry.hpp"
+#include "object_step.hpp"
 #include "parsers/gocad/header_scan.hpp"
 #include "parsers/gocad/parse_gocad.hpp"
 #include "path_text.hpp"
-#include "writers/obj_writer.hpp"
-#include "writers/usd_writer.hpp"
-#include "writers/writer_context.hpp"
 
 namespace vantor {
 namespace {
@@ -31,10 +29,9 @@ Result<ObjectHeaderList> listed_objects(const fs::path& folder, const std::strin
   return gocad::read_object_headers(folder, file_name, gocad::kAllKinds);
 }
 
-// Parses one listed object and writes it into `output_folder` with the run's writers.
-Result<void> convert_object(const ConversionRun& run, const fs::path& folder,
-                            const std::string& file_name, const ObjectHeader& header,
-                            const Color& colour, const fs::path& output_folder) {
+// Parses one listed object and gives its first part the default colour.
+Result<Geometry> read_object(const fs::path& folder, const std::string& file_name,
+                             const ObjectHeader& header, const Color& colour) {
   gocad::GocadParseOptions options;
   options.z_mode = gocad::kAnyZ;
   VANTOR_TRY(vantor::parsers::FileGeometries collection,
@@ -49,41 +46,28 @@ Result<void> convert_object(const ConversionRun& run, const fs::path& folder,
           vantor::geometry::PropertyName::color(), vantor::geometry::MetadataValue(colour));
     }
   }
-  const Geometry geometry(std::move(collection));
-
-  vantor::writers::WriterContext context(output_folder);
-  const TargetPlatform platform = run.args.target_platform;
-  if (writes_usd(platform)) {
-    VANTOR_TRY_VOID(vantor::writers::usd::write_file(geometry, context));
-  }
-  if (writes_obj(platform)) {
-    vantor::writers::obj::ObjWriterOptions obj_options;
-    obj_options.keep_z_up = false;
-    obj_options.mirror = true;
-    obj_options.write_normals = false;
-    VANTOR_TRY_VOID(vantor::writers::obj::write_file(geometry, context, obj_options));
-  }
-  // Explicitly, so that a failed flush or close ends the run instead of leaving a short file.
-  return context.close();
+  return Geometry(std::move(collection));
 }
 
 Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std::string& file_name,
                            const std::string& parent_name) {
-  VANTOR_TRY(ObjectHeaderList headers, listed_objects(folder, file_name));
+  const fs::path file = folder / file_name;
+  Result<ObjectHeaderList> listed = listed_objects(folder, file_name);
+  if (!listed) return skip_or_fail(run, {file}, std::move(listed).error());
+  const ObjectHeaderList& headers = *listed;
   if (headers.empty()) {
-    VANTOR_TRY(std::string path, path_text(folder / file_name));
+    VANTOR_TRY(std::string path, path_text(file));
     *run.console << "No GOCAD object found in file, skipped: " << path << '\n';
     return {};
   }
   // One object, one numbered folder, one feature.
+  const bool several = headers.size() > 1;
   for (const ObjectHeader& header : headers) {
     const Color colour = header.colour.value_or(Color{1.0f, 1.0f, 1.0f, 1.0f});
-    const std::int64_t id = run.geometry_counter;
-    const fs::path output_folder = run.feature_files_folder / std::to_string(id);
-    VANTOR_TRY_VOID(convert_object(run, folder, file_name, header, colour, output_folder));
-    run.features.push_back(
-        file_feature(header.name, colour.r, colour.g, colour.b, parent_name, id));
-    run.geometry_counter = id + 1;
+    const FailureSource source{file, several ? std::string_view(header.name) : std::string_view()};
+    const ObjectFeature feature{header.name, colour, parent_name};
+    const auto read = [&] { return read_object(folder, file_name, header, colour); };
+    VANTOR_TRY_VOID(convert_object(run, source, feature, read));
   }
   return {};
 }
@@ -94,8 +78,9 @@ Result<void> convert_file(ConversionRun& run, const fs::path& folder, const std:
                           const std::string& parent_name, ReaderKind kind) {
   if (kind == ReaderKind::Gocad) return convert_gocad(run, folder, file_name, parent_name);
   // The OBJ reader is not wired in yet: refuse rather than report a false success.
-  return vantor::helper::ErrorReport::message("Converting OBJ files is not supported yet: " +
-                                              file_name);
+  return skip_or_fail(run, {folder / file_name},
+                      vantor::helper::ErrorReport::message(
+                          "Converting OBJ files is not supported yet: " + file_name));
 }
 
 }  // namespace vantor

@@ -12,9 +12,11 @@ namespace vantor {
 // Converts one recognised file `<folder>/<file_name>`: every listed object (a GOCAD file's TSurf
 // objects, or all of its objects when it has no TSurf) is parsed by its byte range and written
 // with the writers of the run's target platform into its own `<feature files>/<counter>`,
-// gets one feature (parent `parent_name`, id = that counter) and advances the counter by one.
-// A GOCAD file without any object is reported on the console and skipped. Fails with the
-// reader's or writer's error (also a failed flush or close of an output file), which ends the run.
+// gets one feature (parent `parent_name`, id = that counter) and advances the counter by one
+// (convert_object, object_step.hpp). A GOCAD file without any object is reported on the console
+// and skipped. Fails with the reader's or writer's error (also a failed flush or close of an
+// output file), which ends the run; with --keep-going a file whose objects cannot be listed, or
+// an object that fails, is skipped instead.
 vantor::helper::Result<void> convert_file(ConversionRun& run, const std::filesystem::path& folder,
                                           const std::string& file_name,
                                           const std::string& parent_name, ReaderKind kind);

@@ -1,9 +1,13 @@
+#include <unistd.h>
+
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 
 #include "command_line.hpp"
 #include "quote.hpp"
 #include "run.hpp"
+#include "terminal.hpp"
 
 namespace {
 
@@ -14,6 +18,14 @@ int fail(std::string_view message) {
   return 1;
 }
 
+// The width for the progress line: only when standard error is a terminal and no log events
+// are asked for, which would break into the line.
+std::optional<std::size_t> progress_columns() {
+  if (std::getenv("VANTOR_LOG") != nullptr) return std::nullopt;
+  if (!vantor::platform::is_terminal(STDERR_FILENO)) return std::nullopt;
+  return vantor::platform::terminal_columns(STDERR_FILENO).value_or(80);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -21,10 +33,11 @@ int main(int argc, char** argv) {
     const vantor::CommandLine command_line =
         vantor::parse_command_line(argc, argv, std::cout, std::cerr);
     if (!command_line.args) return command_line.exit_status;
-    const vantor::helper::Result<void> result =
-        vantor::run_conversion(*command_line.args, std::cout);
+    const vantor::helper::Result<vantor::RunSummary> result =
+        vantor::run_conversion(*command_line.args, {std::cout, std::cerr, progress_columns()});
     if (!result) return fail(result.error().display());
-    return 0;
+    // As `make -k`: a run that skipped anything did not fully succeed.
+    return result->skipped > 0 ? 1 : 0;
   } catch (const std::exception& e) {
     // Only resource exhaustion gets here (e.g. std::bad_alloc): still one clean error line.
     return fail(e.what());

@@ -2,9 +2,16 @@
 
 namespace vantor {
 
-std::optional<ReaderKind> reader_kind_for_extension(std::string_view extension) {
+std::optional<ReaderKind> reader_kind_for_extension(std::string_view extension,
+                                                    bool all_gocad_extensions) {
   if (extension == "ts" || extension == "gp") return ReaderKind::Gocad;
   if (extension == "obj") return ReaderKind::Obj;
+  if (all_gocad_extensions) {
+    // PLine, VSet, TSolid, Voxet, SGrid and Model3d files of a GOCAD project.
+    for (std::string_view gocad : {"pl", "vs", "so", "vo", "sg", "ml"}) {
+      if (extension == gocad) return ReaderKind::Gocad;
+    }
+  }
   return std::nullopt;
 }
 

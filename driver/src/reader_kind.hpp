@@ -9,8 +9,10 @@ namespace vantor {
 enum class ReaderKind : unsigned char { Gocad, Obj };
 
 // The reader for an exact, case-sensitive extension: "ts" and "gp" read as GOCAD, "obj" as
-// Wavefront OBJ; nullopt for every other extension (such files are skipped).
-std::optional<ReaderKind> reader_kind_for_extension(std::string_view extension);
+// Wavefront OBJ, and with `all_gocad_extensions` also "pl", "vs", "so", "vo", "sg" and "ml" as
+// GOCAD; nullopt for every other extension (such files are skipped).
+std::optional<ReaderKind> reader_kind_for_extension(std::string_view extension,
+                                                    bool all_gocad_extensions = false);
 
 // The extension of a file name: the text after its last dot. nullopt when the name has no dot
 // or its only dot is its first character (".obj" has none, "a.tar.gz" has "gz", "a." has "").

@@ -6,6 +6,7 @@
 #include "conversion_run.hpp"
 #include "description.hpp"
 #include "hosting.hpp"
+#include "progress_line.hpp"
 #include "walk.hpp"
 
 namespace vantor {
@@ -13,12 +14,10 @@ namespace vantor {
 using vantor::helper::ErrorReport;
 using vantor::helper::Result;
 
-Result<void> run_conversion(const Args& args, std::ostream& console) {
-  ConversionRun run;
-  run.args = args;
-  run.console = &console;
-  run.feature_files_folder = args.output_path / "featurefiles" / "0";
+namespace {
 
+Result<void> convert_and_describe(ConversionRun& run) {
+  const Args& args = run.args;
   const std::filesystem::path api_folder = args.output_path / "api";
   std::error_code ec;
   std::filesystem::create_directories(api_folder, ec);
@@ -26,16 +25,46 @@ Result<void> run_conversion(const Args& args, std::ostream& console) {
   run.description_path = api_folder / "features";
 
   VANTOR_TRY_VOID(push_directory(run, args.input_path));
-  console << "Starting conversion process ...\n";
+  *run.console << "Starting conversion process ...\n";
+  if (run.progress != nullptr) {
+    const InputTotals totals = count_input(run);
+    run.progress->set_totals(totals.files, totals.bytes);
+  }
   VANTOR_TRY_VOID(walk(run));
-  console << "Successfully converted " << run.geometry_counter
-          << " geometries and wrote JSON file.\n";
+  if (run.progress != nullptr) run.progress->erase();
+  *run.console << "Successfully converted " << run.geometry_counter
+               << " geometries and wrote JSON file.\n";
 
   VANTOR_TRY(const std::string description, describe(run.features));
   VANTOR_TRY_VOID(write_description(run.description_path, description));
+  if (run.skipped > 0) {
+    *run.errors << "Skipped " << run.skipped << " of " << run.geometry_counter + run.skipped
+                << " objects\n";
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<RunSummary> run_conversion(const Args& args, const RunOutput& output) {
+  // On a terminal the progress line shares standard error: every other line of the run erases
+  // it first.
+  std::optional<ProgressLine> progress;
+  if (output.progress_columns) progress.emplace(output.errors, *output.progress_columns);
+  ProgressLine* line = progress ? &*progress : nullptr;
+  ErasingStream console(output.console, line);
+  ErasingStream errors(output.errors, line);
+
+  ConversionRun run;
+  run.args = args;
+  run.console = &console;
+  run.errors = &errors;
+  run.progress = line;
+  run.feature_files_folder = args.output_path / "featurefiles" / "0";
+  VANTOR_TRY_VOID(convert_and_describe(run));
 
   if (args.start_server) VANTOR_TRY_VOID(host_output(args.output_path, console));
-  return {};
+  return RunSummary{run.geometry_counter, run.skipped};
 }
 
 }  // namespace vantor

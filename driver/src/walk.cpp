@@ -1,9 +1,11 @@
 #include "walk.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "convert_file.hpp"
 #include "path_text.hpp"
@@ -52,6 +54,11 @@ Result<void> visit_directory(ConversionRun& run, const fs::path& folder, const L
   return {};
 }
 
+// The reader for a file of a sub-folder, by its extension and the run's options.
+std::optional<ReaderKind> reader_for(const ConversionRun& run, std::string_view extension) {
+  return reader_kind_for_extension(extension, run.args.all_gocad_extensions);
+}
+
 Result<void> visit_file(ConversionRun& run, const fs::path& file, const ListedFolder& in) {
   // Files directly in the input folder are never converted.
   if (in.is_input) return {};
@@ -62,13 +69,50 @@ Result<void> visit_file(ConversionRun& run, const fs::path& file, const ListedFo
     *run.console << "Can't identify file without extension: " << text << '\n';
     return {};
   }
-  const std::optional<ReaderKind> kind = reader_kind_for_extension(*extension);
+  const std::optional<ReaderKind> kind = reader_for(run, *extension);
   if (!kind) return {};
   VANTOR_TRY(std::string name, name_text(file));
-  return convert_file(run, file.parent_path(), name, in.name.value_or("root"), *kind);
+  if (run.progress == nullptr) {
+    return convert_file(run, file.parent_path(), name, in.name.value_or("root"), *kind);
+  }
+  VANTOR_TRY(std::string text, path_text(file));
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  run.progress->start_file(text, ec ? 0 : size);
+  VANTOR_TRY_VOID(convert_file(run, file.parent_path(), name, in.name.value_or("root"), *kind));
+  run.progress->finish_file();
+  return {};
 }
 
 }  // namespace
+
+InputTotals count_input(const ConversionRun& run) {
+  // The walk's rules, without its records: folders as the walk enters them, files as it hands
+  // them to convert_file. What cannot be read is left out here; the walk reports it.
+  InputTotals totals;
+  std::vector<std::pair<fs::path, bool>> folders{{run.args.input_path, true}};
+  while (!folders.empty()) {
+    const auto [folder, is_input] = std::move(folders.back());
+    folders.pop_back();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code type_ec;
+      const bool is_link = it->is_symlink(type_ec);
+      if (!is_link && it->is_directory(type_ec)) {
+        if (!is_output_folder(run, it->path())) folders.emplace_back(it->path(), false);
+        continue;
+      }
+      if (is_input) continue;
+      const fs::path file_name = it->path().filename();
+      const auto extension = file_extension(file_name.native());
+      if (!extension || !reader_for(run, *extension)) continue;
+      ++totals.files;
+      const std::uintmax_t size = fs::file_size(it->path(), type_ec);
+      if (!type_ec) totals.bytes += size;
+    }
+  }
+  return totals;
+}
 
 Result<void> push_directory(ConversionRun& run, const fs::path& folder) {
   // Opened here only to report an unreadable folder where it is found; it is listed again

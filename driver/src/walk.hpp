@@ -1,11 +1,22 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 #include "conversion_run.hpp"
 #include "helper/result.hpp"
 
 namespace vantor {
+
+// The files a walk of the run's input would hand to convert_file, and their bytes.
+struct InputTotals {
+  std::uint64_t files = 0;
+  std::uint64_t bytes = 0;
+};
+
+// Counts the run's input by the walk's rules, for the progress line; entries that cannot be
+// read are left out (the walk itself reports them).
+InputTotals count_input(const ConversionRun& run);
 
 // Checks that `folder` can be listed and puts it on the run's directory stack. Fails with the
 // I/O error (missing folder, not a folder, no access).

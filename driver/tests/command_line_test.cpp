@@ -23,7 +23,9 @@ TEST(CommandLine, HelpAndVersionExitZeroOnStandardOutput) {
         "Output path that will hold all converted files and JSON information. This folder will "
         "need to be hosted",
         "Defines if a http server should be started immediately using python. Defaults to "
-        "false"}) {
+        "false",
+        "-k,--keep-going", "--all-gocad-extensions", "vantor -i models -o endpoint --keep-going",
+        "vantor -i models -o endpoint --all-gocad-extensions"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   for (const char* flag : {"-V", "--version"}) {

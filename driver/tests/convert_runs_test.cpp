@@ -2,13 +2,10 @@
 // and output that cannot be written completely.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "run_vantor.hpp"
@@ -16,23 +13,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vantor::testing::feature_ids;
 using vantor::testing::read_file;
 using vantor::testing::run_vantor;
 using vantor::testing::ScratchDir;
-using vantor::testing::shell_word;
 using vantor::testing::write_file;
-
-// Feature id -> name, from the description text.
-std::map<int, std::string> feature_ids(const std::string& description) {
-  std::map<int, std::string> ids;
-  const std::regex feature(
-      R"re("classType":"feature","name":"([^"]*)".*?"name":"id","type":"INT","value":"(-?\d+)")re");
-  for (std::sregex_iterator it(description.begin(), description.end(), feature), end; it != end;
-       ++it) {
-    ids[std::stoi((*it)[2])] = (*it)[1];
-  }
-  return ids;
-}
 
 TEST(ConvertRuns, ExamplesGiveOneFolderPerObject) {
   ScratchDir dir;
@@ -91,26 +76,13 @@ TEST(ConvertRuns, SolidIsWrittenForIosAndRefusedForAndroid) {
 }
 
 TEST(ConvertRuns, OutputThatCannotBeWrittenEndsTheRun) {
-  // A file-size limit makes writes beyond it fail with EFBIG (SIGXFSZ ignored): the run must
-  // report it instead of leaving a truncated file behind a success.
+  // A file-size limit makes writes beyond it fail: the run must report it instead of leaving a
+  // truncated file behind a success.
   ScratchDir dir;
-  std::string surface = "GOCAD TSurf 1\nHEADER {\nname:Big\n}\nTFACE\n";
-  for (int i = 1; i <= 3000; ++i) {
-    surface += "VRTX " + std::to_string(i) + " " + std::to_string(i) + ".125 2.25 3.5\n";
-  }
-  for (int i = 1; i + 2 <= 3000; ++i) {
-    surface += "TRGL " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
-               std::to_string(i + 2) + "\n";
-  }
-  surface += "END\n";
-  write_file(dir.path() / "in/Layer/Big.ts", surface);
-  const std::string command = "cd " + shell_word(dir.path().string()) +
-                              " && trap '' XFSZ && ulimit -f 64 && " + shell_word(VANTOR_BINARY) +
-                              " -i in -o out 2>err.txt >/dev/null";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 1);
-  EXPECT_EQ(read_file(dir.path() / "err.txt"), "Error: \"File too large\"\n");
+  write_file(dir.path() / "in/Layer/Big.ts", vantor::testing::big_surface());
+  const auto result = run_vantor({"-i", "in", "-o", "out"}, dir.path(), {.max_file_kib = 64});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "Error: \"File too large\"\n");
   EXPECT_FALSE(fs::exists(dir.path() / "out/api/features"));
 }
 

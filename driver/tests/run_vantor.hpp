@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +75,8 @@ struct RunResult {
 struct RunOptions {
   std::optional<std::string> search_path = {};  // replaces PATH
   std::optional<int> max_open_files = {};       // lowers the limit on open file descriptors
+  // Limits the size of written files (ulimit -f, in KiB); a write beyond it fails with EFBIG.
+  std::optional<int> max_file_kib = {};
 };
 
 // Runs the built vantor with `args` in the folder `cwd`.
@@ -83,6 +87,9 @@ inline RunResult run_vantor(const std::vector<std::string>& args, const fs::path
   std::string command = "cd " + shell_word(cwd.string()) + " && ";
   if (options.max_open_files) {
     command += "ulimit -n " + std::to_string(*options.max_open_files) + " && ";
+  }
+  if (options.max_file_kib) {
+    command += "trap '' XFSZ && ulimit -f " + std::to_string(*options.max_file_kib) + " && ";
   }
   if (options.search_path) command += "PATH=" + shell_word(*options.search_path) + " ";
   command += shell_word(VANTOR_BINARY);
@@ -97,6 +104,31 @@ inline RunResult run_vantor(const std::vector<std::string>& args, const fs::path
   fs::remove(out_file);
   fs::remove(err_file);
   return result;
+}
+
+// Feature id -> name, from the description text.
+inline std::map<int, std::string> feature_ids(const std::string& description) {
+  std::map<int, std::string> ids;
+  const std::regex feature(
+      R"re("classType":"feature","name":"([^"]*)".*?"name":"id","type":"INT","value":"(-?\d+)")re");
+  for (std::sregex_iterator it(description.begin(), description.end(), feature), end; it != end;
+       ++it) {
+    ids[std::stoi((*it)[2])] = (*it)[1];
+  }
+  return ids;
+}
+
+// A TSurf named Big of 3000 vertices in a strip of triangles: output of about 200 KB.
+inline std::string big_surface() {
+  std::string surface = "GOCAD TSurf 1\nHEADER {\nname:Big\n}\nTFACE\n";
+  for (int i = 1; i <= 3000; ++i) {
+    surface += "VRTX " + std::to_string(i) + " " + std::to_string(i) + ".125 2.25 3.5\n";
+  }
+  for (int i = 1; i + 2 <= 3000; ++i) {
+    surface += "TRGL " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
+               std::to_string(i + 2) + "\n";
+  }
+  return surface + "END\n";
 }
 
 }  // namespace vantor::testing

@@ -3,9 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "conversion_run.hpp"
 #include "path_text.hpp"
 #include "reader_kind.hpp"
+#include "run_vantor.hpp"
 #include "utf8.hpp"
+#include "walk.hpp"
 
 namespace {
 
@@ -32,6 +35,15 @@ TEST(WalkRules, ReaderByExactExtension) {
   for (const char* other : {"", "TS", "Obj", "OBJ", "mtl", "vo", "sg", "ts "}) {
     EXPECT_EQ(vantor::reader_kind_for_extension(other), std::nullopt) << other;
   }
+  // GOCAD's own extensions only on request, exact and lower case.
+  for (const char* gocad : {"pl", "vs", "so", "vo", "sg", "ml"}) {
+    EXPECT_EQ(vantor::reader_kind_for_extension(gocad), std::nullopt) << gocad;
+    EXPECT_EQ(vantor::reader_kind_for_extension(gocad, true), ReaderKind::Gocad) << gocad;
+  }
+  for (const char* other : {"PL", "Vo", "wl", "gp ", "mtl", ""}) {
+    EXPECT_EQ(vantor::reader_kind_for_extension(other, true), std::nullopt) << other;
+  }
+  EXPECT_EQ(vantor::reader_kind_for_extension("obj", true), ReaderKind::Obj);
 }
 
 TEST(WalkRules, PathsCompareComponentWise) {
@@ -55,6 +67,36 @@ TEST(WalkRules, NamesMustBeUtf8) {
   ASSERT_FALSE(bad_name);
   EXPECT_EQ(bad_name.error().display(),
             "Path is not valid UTF-8 text: in/\xEF\xBF\xBDt\xEF\xBF\xBD");
+}
+
+TEST(WalkRules, CountFindsWhatTheWalkConverts) {
+  namespace fs = std::filesystem;
+  vantor::testing::ScratchDir dir;
+  const fs::path in = dir.path() / "in";
+  using vantor::testing::write_file;
+  write_file(in / "A/Top.ts", "12345");
+  write_file(in / "A/B/Deep.gp", "123");
+  write_file(in / "A/Line.pl", "1234567");
+  write_file(in / "A/Model.obj", "1");
+  // Not converted: files directly in the input, other extensions, the output folder, and
+  // what lies behind a link to a folder.
+  write_file(in / "Root.ts", "1");
+  write_file(in / "A/notes.txt", "1");
+  write_file(in / "A/README", "1");
+  write_file(in / "out/featurefiles/0/0/Old.ts", "1");
+  write_file(dir.path() / "elsewhere/Far.ts", "1");
+  fs::create_directory_symlink(dir.path() / "elsewhere", in / "A/Link");
+
+  vantor::ConversionRun run;
+  run.args.input_path = in;
+  run.args.output_path = in / "out";
+  vantor::InputTotals totals = vantor::count_input(run);
+  EXPECT_EQ(totals.files, 3u);
+  EXPECT_EQ(totals.bytes, 9u);
+  run.args.all_gocad_extensions = true;
+  totals = vantor::count_input(run);
+  EXPECT_EQ(totals.files, 4u);
+  EXPECT_EQ(totals.bytes, 16u);
 }
 
 }  // namespace
