@@ -84,39 +84,8 @@ bool is_colour_key(std::string_view key) {
          key == "*atoms*color";
 }
 
-// The header records of one object as the scan sees them: comments, unknown lines and split
-// records dropped; the header ends at the first body record or part marker.
-Result<std::vector<GocadRecord>> scan_header_records(ParseBuffer& buffer) {
-  std::vector<GocadRecord> records;
-  RecordView scratch;
-  auto on_record = [&](const RecordView& r) -> Result<Flow> {
-    switch (r.kind) {
-      case RecordKind::Vertex:
-      case RecordKind::Tetrahedron:
-      case RecordKind::Triangle:
-      case RecordKind::LineSegment:
-        return Flow::StopBefore;
-      case RecordKind::GeometryPart:
-        return Flow::Stop;
-      case RecordKind::Comment:
-      case RecordKind::Unknown:
-      case RecordKind::IgnoredSplitNodes:
-      case RecordKind::IgnoredSplitFaces:
-        return Flow::Continue;
-      case RecordKind::PropertyEntry:
-        if (r.text.empty() && r.values.empty()) return Flow::Continue;
-        break;
-      default:
-        break;
-    }
-    records.push_back(to_owned(r));
-    return Flow::Continue;
-  };
-  VANTOR_TRY_VOID(run_record_loop(buffer, scratch, on_record, /*scan_failures=*/true));
-  return records;
-}
-
-// Steps 3-7 for one object range; nullopt when the object is not listed.
+// Reads the first line and header of one object range and summarises it; nullopt when the
+// object is not listed.
 Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const ByteRange& range,
                                                 RequestedKind requested) {
   FirstLine first;
@@ -141,7 +110,8 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const ByteR
   }
   if (!selects(requested, first.type)) return std::optional<ObjectHeader>();
 
-  VANTOR_TRY(std::vector<GocadRecord> records, scan_header_records(buffer));
+  VANTOR_TRY(HeaderRecords header_records, read_header_records(buffer, HeaderMode::Scan));
+  const std::vector<GocadRecord>& records = header_records.records;
 
   const bool mesh = is_mesh_type(first.type);
   MeshPropertyHeader mesh_properties;
