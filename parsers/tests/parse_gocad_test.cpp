@@ -171,6 +171,20 @@ TEST(ParseGocad, AtomsShareTheirVertex) {
   EXPECT_EQ(error_of(kHead + "TFACE\nATOM 2 1\nEND\n"), "Vertexindex 1 not found");
 }
 
+TEST(ParseGocad, AtomOfAnEarlierPartAddsOnlyItsOwnPoint) {
+  // The atom copies the point and values of vertex 1 (first part) once, as itself; vertex 1 is
+  // not also copied into the second part, so no unused point is left there.
+  const std::string props = "PROPERTIES a\nESIZES 1\nNO_DATA_VALUES -99999\n";
+  auto g = parse(kHead + props +
+                 "TFACE\nPVRTX 1 7 8 9 1\nPVRTX 2 1 0 0 2\nPVRTX 3 0 1 0 3\nTRGL 1 2 3\n"
+                 "TFACE\nPVRTX 4 1 1 0 4\nATOM 5 1\nTRGL 4 5 4\nEND\n");
+  ASSERT_TRUE(g) << g.error().display();
+  const Tin& second = tin(*g, 1);
+  EXPECT_EQ(second.vertices, (std::vector<Point>{{1, 1, 0}, {7, 8, 9}}));
+  EXPECT_EQ(second.triangles, (std::vector<Triangle>{{{0, 1, 0}}}));
+  EXPECT_EQ(floats(second.header.properties[0]), (std::vector<std::optional<double>>{4, 1}));
+}
+
 TEST(ParseGocad, ElementsUseVerticesOfEarlierParts) {
   // Ids are object-wide; a vertex of an earlier part is copied into the part that uses it.
   const std::string props = "PROPERTIES a\nESIZES 1\nNO_DATA_VALUES -99999\n";

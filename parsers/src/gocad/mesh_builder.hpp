@@ -179,14 +179,18 @@ class MeshBuilder {
       }
       case RecordKind::Atom: {
         if (part_ == nullptr) VANTOR_TRY_VOID(open_part());
-        VANTOR_TRY(const std::size_t source, resolve(r.ref));
-        const Point point = part_->vertices[source];
+        // The atom's own point is a copy of its vertex wherever that lies; the vertex itself is
+        // not copied into this part.
+        VANTOR_TRY(const VertexRef* found, find(r.ref));
+        const VertexRef source = *found;  // index_.set below may move what `found` points to
+        const Point point =
+            collection_.parts[source.part].template get_if<Part>()->vertices[source.index];
         VANTOR_TRY(const VertexRef ref, next_vertex());
         index_.set(r.id, ref);
         part_->vertices.push_back(point);
         // A plain ATOM carries no values of its own: it shares those of its vertex.
         if (is_blank(r.text)) {
-          copy_values(part_no_, source);
+          copy_values(source.part, source.index);
         } else {
           VANTOR_TRY_VOID(add_values(r.text));
         }
@@ -269,13 +273,19 @@ class MeshBuilder {
     }
   }
 
+  // Where vertex `id` lives now; "Vertexindex {id} not found" when no vertex has that id.
+  Result<VertexRef*> find(std::int64_t id) {
+    VertexRef* ref = index_.find(id);
+    if (ref == nullptr)
+      return ErrorReport::message("Vertexindex " + std::to_string(id) + " not found");
+    return ref;
+  }
+
   // The index of vertex `id` in the current part. Ids are object-wide but indices are per
   // part: a vertex of an earlier part is copied (point and values) into the current one on
   // its first use here, and the copy serves every later use.
   Result<std::size_t> resolve(std::int64_t id) {
-    VertexRef* ref = index_.find(id);
-    if (ref == nullptr)
-      return ErrorReport::message("Vertexindex " + std::to_string(id) + " not found");
+    VANTOR_TRY(VertexRef * ref, find(id));
     if (ref->part == part_no_) return ref->index;
     const Part* source = collection_.parts[ref->part].template get_if<Part>();
     VANTOR_TRY(const VertexRef copy, next_vertex());
