@@ -123,7 +123,8 @@ TEST(ParseGocad, BodyErrors) {
   const Case cases[] = {
       {"TSurf", "SEG 1 2", "Invalid record found in TSurf file"},
       {"TSurf", "TETRA 1 2 1 2", "Invalid record found in TSurf file"},
-      {"TSolid", "TRGL 1 2 1", "Invalid record found in TSolid file"},
+      {"TSolid", "SEG 1 2", "Invalid record found in TSolid file"},
+      {"TSolid", "TRGL 1 2 9", "ok"},  // a boundary-model triangle, skipped unresolved
       {"PLine", "TRGL 1 2 1", "Invalid record found in PLine file"},
       {"VSet", "SEG 1 2", "Invalid record found in VSet file"},
       {"PLine", "SEG 1 2", "ok"},

@@ -44,23 +44,35 @@ TEST(FirstLine, TypesVersionsAndFailureKinds) {
     std::string text;
     Step step;
     GocadType type;
+    double version;
     FailKind kind;
   };
 
   const Case cases[] = {
-      {"GOCAD TSurf 1\n", Step::Ok, GocadType::TSurf, {}},
-      {"GOCAD TSurf 1.0 \r\n", Step::Ok, GocadType::TSurf, {}},
-      {"GOCAD \"TSurf\" 1\n", Step::Ok, GocadType::TSurf, {}},
-      {"GOCAD LightTSolid 0.01\n", Step::Ok, GocadType::TSolid, {}},
-      {"GOCAD GSurf 1\n", Step::Ok, GocadType::GSurf2D, {}},
-      {"GOCAD TSurf\n", Step::Failed, {}, FailKind::Space},
-      {"GOCAD TSurface 1\n", Step::Failed, {}, FailKind::MapRes},
-      {"GOCAD TSurf x\n", Step::Failed, {}, FailKind::Float},
-      {"GOCAD TSurf 1 x\n", Step::Failed, {}, FailKind::CrLf},
-      {"GOCAD TSurf 1\rx", Step::Failed, {}, FailKind::CrLf},
-      {"gocad TSurf 1\n", Step::Failed, {}, FailKind::Tag},
-      {"GOCAD TSurf 1", Step::Incomplete, {}, {}},
-      {"GOC", Step::Incomplete, {}, {}},
+      {"GOCAD TSurf 1\n", Step::Ok, GocadType::TSurf, 1, {}},
+      {"GOCAD TSurf 1.0 \r\n", Step::Ok, GocadType::TSurf, 1, {}},
+      {"GOCAD \"TSurf\" 1\n", Step::Ok, GocadType::TSurf, 1, {}},
+      {"GOCAD LightTSolid 0.01\n", Step::Ok, GocadType::TSolid, 0.01, {}},
+      {"GOCAD GSurf 1\n", Step::Ok, GocadType::GSurf2D, 1, {}},
+      // The version is optional and reads as 1.
+      {"GOCAD TSurf\n", Step::Ok, GocadType::TSurf, 1, {}},
+      {"GOCAD PLine \t\r\n", Step::Ok, GocadType::PLine, 1, {}},
+      // A byte-order mark before the first line is skipped.
+      {"\xEF\xBB\xBFGOCAD VSet 2\n", Step::Ok, GocadType::VSet, 2, {}},
+      {"\xEF\xBB", Step::Incomplete, {}, 0, {}},
+      {"\xEF\xBBGOCAD TSurf 1\n", Step::Failed, {}, 0, FailKind::Tag},
+      // Type words keep their letter case.
+      {"GOCAD Pline 1\n", Step::Failed, {}, 0, FailKind::MapRes},
+      {"GOCAD TSurface 1\n", Step::Failed, {}, 0, FailKind::MapRes},
+      {"GOCAD HomogeneousGroup 1\n", Step::Failed, {}, 0, FailKind::MapRes},
+      {"GOCAD TSurf x\n", Step::Failed, {}, 0, FailKind::Float},
+      {"GOCAD TSurf 1 x\n", Step::Failed, {}, 0, FailKind::CrLf},
+      {"GOCAD TSurf 1\rx", Step::Failed, {}, 0, FailKind::CrLf},
+      {"GOCAD TSurf\rx", Step::Failed, {}, 0, FailKind::CrLf},
+      {"gocad TSurf 1\n", Step::Failed, {}, 0, FailKind::Tag},
+      {"GOCAD TSurf 1", Step::Incomplete, {}, 0, {}},
+      {"GOCAD TSurf", Step::Incomplete, {}, 0, {}},
+      {"GOC", Step::Incomplete, {}, 0, {}},
   };
   for (const Case& c : cases) {
     FirstLine line;
@@ -68,6 +80,7 @@ TEST(FirstLine, TypesVersionsAndFailureKinds) {
     EXPECT_EQ(r.step, c.step) << c.text;
     if (r.step == Step::Ok) {
       EXPECT_EQ(line.type, c.type) << c.text;
+      EXPECT_EQ(line.version, c.version) << c.text;
     }
     if (r.step == Step::Failed) {
       EXPECT_EQ(fail_kind_name(r.failure.kind), fail_kind_name(c.kind)) << c.text;
@@ -127,6 +140,11 @@ TEST(Records, BodyForms) {
       {"PATOM 5 2 1.0\n", "Atom id=5 ref=2 text='1.0'", ""},
       {"REC 3 0 1.5 nan -inf \n", "PropertyRecord id=3 1.5 nan -inf", ""},
       {"TVOLUME  \n", "GeometryPart TVolume", ""},
+      // Part markers may name their part.
+      {"TFACE 1\n", "GeometryPart TFace", ""},
+      {"TVOLUME Region_2\r\n", "GeometryPart TVolume", ""},
+      {"ILINE\ta b\n", "GeometryPart ILine", ""},
+      {"SUBVSET b\n", "GeometryPart SubVSet", ""},
       {"SPLIT 1 2, 3.5 -4\n", "Ignored Split Nodes", ""},
       {"FACE_SET a 1 2\n 3\nSIDED_FACE_SET \"b c\" 4\nX\n", "Ignored Split Faces", "X\n"},
   };
@@ -151,7 +169,7 @@ TEST(Records, FallThroughOrder) {
       {"SEGMENT 1 2\n", RecordKind::PropertyEntry, "SEGMENT", {"1", "2"}},
       {"TRGL 1 2\n", RecordKind::PropertyEntry, "TRGL", {"1", "2"}},
       {"TRGL 1-2 2 3\n", RecordKind::PropertyEntry, "TRGL", {"1-2", "2", "3"}},
-      {"TFACE 1 fault\n", RecordKind::PropertyEntry, "TFACE", {"1", "fault"}},
+      {"TFACES 1\n", RecordKind::PropertyEntry, "TFACES", {"1"}},
       {"  ZPOSITIVE\t\"Elevation\" \n", RecordKind::PropertyEntry, "ZPOSITIVE", {"Elevation"}},
       {"# note\n", RecordKind::PropertyEntry, "#", {"note"}},
       {"BSTONE\n", RecordKind::PropertyEntry, "BSTONE", {}},

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -206,7 +207,7 @@ class MeshBuilder {
       case RecordKind::LineSegment:
         return element(r);
       case RecordKind::GeometryPart: {
-        VANTOR_TRY_VOID(open_part());
+        VANTOR_TRY_VOID(part_marker(r.part));
         return Flow::Continue;
       }
       case RecordKind::Unknown: {
@@ -216,6 +217,15 @@ class MeshBuilder {
       default:
         return Flow::Continue;
     }
+  }
+
+  // A part marker opens a new part, except a TFACE in a TSolid: there it belongs to the
+  // boundary model written after the tetrahedra.
+  Result<void> part_marker(PartKind kind) {
+    if constexpr (std::is_same_v<Part, vantor::geometry::Tetrahedral>) {
+      if (kind == PartKind::TFace) return {};
+    }
+    return open_part();
   }
 
   Result<void> open_part() {
@@ -258,6 +268,17 @@ class MeshBuilder {
     if constexpr (Traits::kArity == 0) {
       return ErrorReport::message("Invalid record found in VSet file");
     } else {
+      if constexpr (std::is_same_v<Part, vantor::geometry::Tetrahedral>) {
+        // The triangles of a solid's boundary model (its MODEL section) repeat faces of the
+        // tetrahedra: they are not part of the volume.
+        if (r.kind == RecordKind::Triangle) {
+          if (!warned_triangles_) {
+            VANTOR_WARN(kMeshTarget, "Ignored TRGL records of the boundary model in TSolid");
+            warned_triangles_ = true;
+          }
+          return Flow::Continue;
+        }
+      }
       if (r.kind != Traits::kElement) {
         return ErrorReport::message("Invalid record found in " + std::string(element_type_name()) +
                                     " file");
@@ -393,6 +414,7 @@ class MeshBuilder {
   std::vector<Int64Column*> ints_;
   std::vector<std::string_view> tokens_;
   VertexIndex index_;
+  bool warned_triangles_ = false;
 };
 
 }  // namespace vantor::parsers::gocad

@@ -23,7 +23,7 @@ Result<FileGeometries> read_mesh_body(ParseBuffer& buffer, const HeaderRecords& 
   collection.header.name = info.name;
   collection.header.properties = std::move(declarations);
   MeshBuilder<Part> builder(collection, properties, info.keeps_z(), buffer.size_hint());
-  if (header.ended_with_part) VANTOR_TRY_VOID(builder.open_part());
+  if (header.ended_with_part) VANTOR_TRY_VOID(builder.part_marker(header.records.back().part));
   if (!header.ended_object) {
     RecordView scratch;
     VANTOR_TRY_VOID(

@@ -1,5 +1,6 @@
 #include "parsers/gocad/records.hpp"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -157,11 +158,17 @@ Step atom(Scanner& s, RecordView& r) {
   return Step::Ok;
 }
 
-// A part marker: SUBVSET | ILINE | TFACE | TVOLUME alone on a line.
+// A part marker: SUBVSET | ILINE | TFACE | TVOLUME, alone on its line or followed by blanks
+// and the part's name or number (`TVOLUME Region_2`), which is not kept.
 Step part_marker(Scanner& s, RecordView& r) {
   int which = 0;
   VANTOR_SCAN(tags(s, {"SUBVSET", "ILINE", "TFACE", "TVOLUME"}, &which));
+  const char* after_keyword = s.p;
   VANTOR_SCAN(scan::blanks0(s));
+  if (s.p != after_keyword) {
+    std::string_view name;
+    VANTOR_SCAN(scan::rest_of_line(s, name));
+  }
   VANTOR_SCAN(scan::line_end(s));
   r.kind = RecordKind::GeometryPart;
   r.part = static_cast<PartKind>(which);
@@ -347,11 +354,24 @@ Step any_line(Scanner& s, RecordView& r) {
   return Step::Ok;
 }
 
+// Skips a UTF-8 byte-order mark at the start of the text.
+Step skip_byte_order_mark(Scanner& s) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  const auto available = static_cast<std::size_t>(s.end - s.p);
+  const std::string_view head(s.p, std::min(available, kMark.size()));
+  if (!kMark.starts_with(head) || head.empty()) return Step::Ok;
+  if (head.size() < kMark.size()) return Step::Incomplete;
+  s.p += kMark.size();
+  return Step::Ok;
+}
+
 }  // namespace
 
 ScanResult parse_first_line(const char* begin, const char* end, FirstLine& out) {
   Scanner s{begin, end};
   auto run = [&]() -> Step {
+    // Editors on Windows put a UTF-8 byte-order mark before the first line.
+    VANTOR_SCAN(skip_byte_order_mark(s));
     VANTOR_SCAN(scan::tag(s, "GOCAD"));
     VANTOR_SCAN(scan::blanks1(s));
     const char* word_start = s.p;
@@ -360,7 +380,14 @@ ScanResult parse_first_line(const char* begin, const char* end, FirstLine& out) 
     const auto type = gocad_type_from_word(word);
     if (!type) return s.fail(FailKind::MapRes, word_start);
     out.type = *type;
-    VANTOR_SCAN(scan::blanks1(s));
+    const char* after_word = s.p;
+    VANTOR_SCAN(scan::blanks0(s));
+    if (*s.p == '\n' || *s.p == '\r') {
+      // The version is optional: GOCAD reads a missing one as 1.
+      out.version = 1;
+      return scan::line_end(s);
+    }
+    if (s.p == after_word) return s.fail(FailKind::Space, s.p);
     VANTOR_SCAN(scan::number(s, out.version));
     VANTOR_SCAN(scan::blanks0(s));
     return scan::line_end(s);
