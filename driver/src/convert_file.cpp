@@ -37,6 +37,7 @@ Result<void> convert_object(const ConversionRun& run, const fs::path& folder,
                             const Color& colour, const fs::path& output_folder) {
   gocad::GocadParseOptions options;
   options.z_mode = gocad::kAnyZ;
+  options.group_zpositive = header.group_zpositive;
   VANTOR_TRY(vantor::parsers::FileGeometries collection,
              gocad::parse_gocad(folder, file_name, options,
                                 gocad::ByteRange{header.start_offset, header.end_offset}));

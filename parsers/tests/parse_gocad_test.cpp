@@ -87,23 +87,24 @@ TEST(ParseGocad, PropertyValues) {
   Warnings warnings;
   auto g = parse(kHead + props +
                  "PVRTX 1 0 0 0 5.5 7.9\nPVRTX 2 0 0 0 -99999 -1\nPVRTX 3 0 0 0 1 2 3\n"
-                 "PVRTX 4 0 0 0 CNXYZ -7.9\nEND\n");
+                 "PVRTX 4 0 0 0 CNXYZ -7.9\nPVRTX 5 0 0 0 2.5\nEND\n");
   ASSERT_TRUE(g) << g.error().display();
   const auto& properties = tin(*g, 0).header.properties;
   ASSERT_EQ(properties.size(), 2u);
   // A text value leaves a missing entry so the column keeps one entry per vertex.
   EXPECT_EQ(floats(properties[0]),
-            (std::vector<std::optional<double>>{5.5, std::nullopt, 1, std::nullopt}));
+            (std::vector<std::optional<double>>{5.5, std::nullopt, 1, std::nullopt, 2.5}));
   const auto& ints = std::get<Int64Column>(properties[1].values.column());
-  ASSERT_EQ(ints.size(), 4u);
+  ASSERT_EQ(ints.size(), 5u);
   EXPECT_EQ(ints.get(0), 7);  // truncated toward zero
   EXPECT_FALSE(ints.get(1));
   EXPECT_EQ(ints.get(3), -7);
+  // Trailing values left out are missing, with a warning, as surplus ones are dropped.
+  EXPECT_FALSE(ints.get(4));
   EXPECT_EQ(warnings.seen,
-            (std::vector<std::string>{"found VRTX with more properties than PROPERTIES suggests"}));
+            (std::vector<std::string>{"found VRTX with more properties than PROPERTIES suggests",
+                                      "found VRTX with less properties than PROPERTIES suggests"}));
 
-  EXPECT_EQ(error_of(kHead + props + "PVRTX 1 0 0 0 1\nEND\n"),
-            "found VRTX with less properties than PROPERTIES suggests");
   EXPECT_EQ(error_of(kHead + props + "PVRTX 1 0 0 0 1 1e300\nEND\n"),
             "Could not parse float value as integer.");
   EXPECT_EQ(error_of(kHead + props + "PVRTX 1 0 0 0 1 nan\nEND\n"),
@@ -166,9 +167,6 @@ TEST(ParseGocad, AtomsShareTheirVertex) {
   // A plain ATOM takes its vertex's values; a PATOM brings its own.
   EXPECT_EQ(floats(t.header.properties[0]), (std::vector<std::optional<double>>{1, 2, 3, 2, 9}));
 
-  EXPECT_EQ(error_of(kHead + "PROPERTIES a b\nESIZES 1 1\nNO_DATA_VALUES 0 0\nTFACE\n"
-                             "PVRTX 1 0 0 0 1 2\nATOM 2 1 5\nEND\n"),
-            "found VRTX with less properties than PROPERTIES suggests");
   EXPECT_EQ(error_of(kHead + "TFACE\nATOM 2 1\nEND\n"), "Vertexindex 1 not found");
 }
 

@@ -362,12 +362,13 @@ class MeshBuilder {
     }
   }
 
-  Result<void> check_count(std::size_t n) {
+  // Real files leave out trailing values (a group member of the corpus declares seven
+  // properties and gives six): the missing ones become missing entries, so the columns keep one
+  // entry per vertex.
+  void check_count(std::size_t n) {
     const std::size_t m = integer_.size();
-    if (n < m)
-      return ErrorReport::message("found VRTX with less properties than PROPERTIES suggests");
+    if (n < m) VANTOR_WARN(kMeshTarget, "found VRTX with less properties than PROPERTIES suggests");
     if (n > m) VANTOR_WARN(kMeshTarget, "found VRTX with more properties than PROPERTIES suggests");
-    return {};
   }
 
   // The property text of a vertex or atom: values separated by blanks.
@@ -382,10 +383,10 @@ class MeshBuilder {
       while (p != end && *p != ' ' && *p != '\t') ++p;
       tokens_.emplace_back(start, static_cast<std::size_t>(p - start));
     }
-    VANTOR_TRY_VOID(check_count(tokens_.size()));
+    check_count(tokens_.size());
     for (std::size_t i = 0; i < integer_.size(); ++i) {
       double v = 0;
-      if (scan::to_f64(tokens_[i], v)) {
+      if (i < tokens_.size() && scan::to_f64(tokens_[i], v)) {
         VANTOR_TRY_VOID(push_number(i, v));
       } else {
         // A text value is no value: the entry stays, missing, so the column keeps one entry
@@ -397,8 +398,14 @@ class MeshBuilder {
   }
 
   Result<void> add_numbers(const std::vector<double>& numbers) {
-    VANTOR_TRY_VOID(check_count(numbers.size()));
-    for (std::size_t i = 0; i < integer_.size(); ++i) VANTOR_TRY_VOID(push_number(i, numbers[i]));
+    check_count(numbers.size());
+    for (std::size_t i = 0; i < integer_.size(); ++i) {
+      if (i < numbers.size()) {
+        VANTOR_TRY_VOID(push_number(i, numbers[i]));
+      } else {
+        push_missing(i);
+      }
+    }
     return {};
   }
 

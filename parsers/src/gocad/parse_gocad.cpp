@@ -37,6 +37,7 @@ Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions
   VANTOR_TRY(const FirstLine first, read_first_line(buffer));
   if (first.type == GocadType::SGrid) return read_s_grid(buffer, dir, options.z_mode);
   VANTOR_TRY(HeaderRecords header, read_header_records(buffer, HeaderMode::Parse));
+  inherit_zpositive(header.records, options.group_zpositive);
   if (!is_mesh_type(first.type)) {
     return read_voxet_or_gsurf(header.records, first.type, dir, options.z_mode);
   }
