@@ -102,6 +102,8 @@ void ObjectRangeFinder::end_group() {
 void ObjectRangeFinder::finish_line() {
   const std::string_view head(head_, head_size_);
   const bool gocad_line = line_length_ >= 5 && head.starts_with("GOCAD");
+  // Inside a group, GOCAD_ORIGINAL_COORDINATE_SYSTEM and the like are no first lines.
+  const bool member_line = gocad_line && line_length_ > 5 && is_blank(head[5]);
   const bool end_line = (line_length_ == 3 && head == "END") ||
                         (line_length_ >= 4 && head.starts_with("END") &&
                          (is_blank(head[3]) || head[3] == '\r' || head[3] == '\n'));
@@ -112,7 +114,7 @@ void ObjectRangeFinder::finish_line() {
     switch (where_) {
       case Where::Outside:
       case Where::Members:
-        if (gocad_line) {
+        if (where_ == Where::Outside ? gocad_line : member_line) {
           if (is_group_first_line(head)) {
             // A nested group inherits the ZPOSITIVE of the group around it until it has its own.
             groups_.push_back(groups_.empty() ? std::nullopt : groups_.back());
@@ -139,7 +141,7 @@ void ObjectRangeFinder::finish_line() {
           where_ = Where::Members;
         } else if (end_line) {
           end_group();  // a group without members
-        } else if (gocad_line) {
+        } else if (member_line) {
           unbalanced_ = true;
         } else if (line) {
           if (auto z = zpositive_value(*line)) groups_.back() = std::move(z);
@@ -148,7 +150,7 @@ void ObjectRangeFinder::finish_line() {
       case Where::AfterMembers:
         if (end_line) {
           end_group();
-        } else if (gocad_line || line_is("BEGIN_MEMBERS")) {
+        } else if (member_line || line_is("BEGIN_MEMBERS")) {
           unbalanced_ = true;
         }
         break;
