@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_warnings.hpp"
 #include "helper/log.hpp"
 #include "parsers/gocad/header_scan.hpp"
 #include "parsers/parser_error.hpp"
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace vantor::parsers::gocad;
+using Warnings = vantor::parsers::testing::CapturedWarnings;
 using vantor::geometry::Float64Column;
 using vantor::geometry::Int64Column;
 using vantor::geometry::Point;
@@ -45,19 +47,6 @@ std::vector<std::optional<double>> floats(const vantor::geometry::Property& p) {
   for (std::size_t i = 0; i < column.size(); ++i) out.push_back(column.get(i));
   return out;
 }
-
-// Captures the WARN events of a parse.
-struct Warnings {
-  Warnings() {
-    vantor::helper::log::set_sink(
-        [this](auto, std::string_view, std::string_view m) { seen.emplace_back(m); },
-        vantor::helper::log::Level::Warn);
-  }
-
-  ~Warnings() { vantor::helper::log::reset(); }
-
-  std::vector<std::string> seen;
-};
 
 const std::string kHead = "GOCAD TSurf 1\nHEADER {\nname:S\n}\n";
 

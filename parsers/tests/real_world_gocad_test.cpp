@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_warnings.hpp"
 #include "helper/log.hpp"
 #include "parsers/gocad/header_scan.hpp"
 #include "parsers/gocad/parse_gocad.hpp"
@@ -12,6 +13,7 @@
 namespace {
 
 using namespace vantor::parsers::gocad;
+using Warnings = vantor::parsers::testing::CapturedWarnings;
 using vantor::geometry::MultiLine;
 using vantor::geometry::Point;
 using vantor::geometry::Tetrahedral;
@@ -30,18 +32,6 @@ vantor::helper::Result<vantor::parsers::FileGeometries> parse_listed(const std::
   options.group_zpositive = header.group_zpositive;
   return parse_gocad(text, options, ByteRange{header.start_offset, header.end_offset});
 }
-
-struct Warnings {
-  Warnings() {
-    vantor::helper::log::set_sink(
-        [this](auto, std::string_view, std::string_view m) { seen.emplace_back(m); },
-        vantor::helper::log::Level::Warn);
-  }
-
-  ~Warnings() { vantor::helper::log::reset(); }
-
-  std::vector<std::string> seen;
-};
 
 TEST(GocadGroups, MembersAreObjectsInFileOrder) {
   const std::string text =
