@@ -42,7 +42,7 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
     }
     if (result.step == Step::Failed) {
       if (result.failure.kind == FailKind::MapRes) {
-        // A type this reader does not know (Model3d, HomogeneousGroup, ...) must not hide the
+        // A type this reader does not know (Model3d, ...) must not hide the
         // objects after it.
         VANTOR_WARN("orvela_parsers::gocad",
                     "Skipped object of unsupported type at byte " << range.start_offset);
