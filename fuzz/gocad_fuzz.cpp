@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)parse_gocad(text, options);
     if (headers) {
       for (const auto& header : *headers) {
-        (void)parse_gocad(text, options, ByteRange{header.start_offset, header.end_offset});
+        GocadParseOptions member = options;
+        member.group_zpositive = header.group_zpositive;
+        (void)parse_gocad(text, member, ByteRange{header.start_offset, header.end_offset});
       }
     }
   }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Converts every GOCAD file of the shared corpus that holds a TSurf object and checks the output
-# folder with the independent validator (third-party USD and OBJ readers).
+# Converts every GOCAD file of the shared corpus that holds a TSurf object, then the group file
+# holding a PLine (target android) and the solid with its boundary model (target ios: the OBJ
+# writer takes no tetrahedra), and checks each output folder with the independent validator
+# (third-party USD and OBJ readers).
 #
 #   scripts/check-corpus.sh [VANTOR_BINARY] [CORPUS_DIR]
 #
@@ -52,3 +54,16 @@ done < <(find "$corpus" -type f ! -name '*@@' ! -name '*.md' -print0 | sort -z)
 echo "check-corpus: converting $count files with TSurf objects"
 "$vantor" -i "$work/in" -o "$work/out"
 "$validator" "$work/out"
+
+# One file, copied as <name> into a layer of its own folder tree, converted for one target.
+check_one() {
+  local source="$1" name="$2" target="$3"
+  local dir="$work/${name%.*}"
+  mkdir -p "$dir/in/layer"
+  cp "$corpus/$source" "$dir/in/layer/$name"
+  echo "check-corpus: converting $source as $name for $target"
+  "$vantor" -i "$dir/in" -o "$dir/out" --target-platform "$target"
+  "$validator" "$dir/out"
+}
+check_one earthsci/pline.gp pline.gp android
+check_one ringmesh/geomodel3d.so geomodel3d.ts ios

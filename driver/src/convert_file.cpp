@@ -34,6 +34,7 @@ Result<Geometry> read_object(const fs::path& folder, const std::string& file_nam
                              const ObjectHeader& header, const Color& colour) {
   gocad::GocadParseOptions options;
   options.z_mode = gocad::kAnyZ;
+  options.group_zpositive = header.group_zpositive;
   VANTOR_TRY(vantor::parsers::FileGeometries collection,
              gocad::parse_gocad(folder, file_name, options,
                                 gocad::ByteRange{header.start_offset, header.end_offset}));

@@ -39,7 +39,10 @@ TEST(Corpus, EveryTSurfObjectIsRead) {
     ASSERT_TRUE(headers) << shown << ": " << headers.error().display();
     std::cout << shown << ": " << headers->size() << " objects\n";
     for (const auto& header : *headers) {
-      auto geometry = parse_gocad(dir, name, {}, ByteRange{header.start_offset, header.end_offset});
+      GocadParseOptions options;
+      options.group_zpositive = header.group_zpositive;
+      auto geometry =
+          parse_gocad(dir, name, options, ByteRange{header.start_offset, header.end_offset});
       std::cout << "  " << display(header.gocad_type) << " '" << header.name << "': ";
       if (!geometry) {
         std::cout << "error: " << geometry.error().display() << "\n";
@@ -64,6 +67,38 @@ TEST(Corpus, EveryTSurfObjectIsRead) {
   }
   std::cout << files << " files, " << tsurfs << " TSurf objects read\n";
   EXPECT_GT(tsurfs, 30u);
+}
+
+// The group file and the solid with its boundary model, which once converted to nothing or
+// ended the run.
+TEST(Corpus, GroupFileAndSolidModel) {
+  const std::filesystem::path corpus = std::filesystem::path(VANTOR_SHARED_DIR) / "corpus";
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no shared corpus at " << corpus;
+
+  auto lines = read_object_headers(corpus / "earthsci", "pline.gp", kAllKinds);
+  ASSERT_TRUE(lines) << lines.error().display();
+  ASSERT_EQ(lines->size(), 1u);
+  EXPECT_EQ(lines->front().gocad_type, GocadType::PLine);
+  EXPECT_EQ(lines->front().name, "pline.asc");
+  auto line = parse_gocad(corpus / "earthsci", "pline.gp", {},
+                          ByteRange{lines->front().start_offset, lines->front().end_offset});
+  ASSERT_TRUE(line) << line.error().display();
+  ASSERT_EQ(line->parts.size(), 1u);
+  const auto* multi_line = line->parts[0].get_if<vantor::geometry::MultiLine>();
+  ASSERT_NE(multi_line, nullptr);
+  EXPECT_EQ(multi_line->vertices.size(), 2u);
+  EXPECT_EQ(multi_line->segments.size(), 1u);
+  EXPECT_EQ(multi_line->header.properties.size(), 7u);
+
+  auto solids = read_object_headers(corpus / "ringmesh", "geomodel3d.so", kAllKinds);
+  ASSERT_TRUE(solids) << solids.error().display();
+  ASSERT_EQ(solids->size(), 1u);
+  auto solid = parse_gocad(corpus / "ringmesh", "geomodel3d.so", {});
+  ASSERT_TRUE(solid) << solid.error().display();
+  ASSERT_EQ(solid->parts.size(), 4u);  // one per TVOLUME; the model's TFACEs open none
+  std::size_t tetrahedra = 0;
+  for (const auto& part : solid->parts) tetrahedra += element_count(part);
+  EXPECT_EQ(tetrahedra, 13510u);
 }
 
 }  // namespace

@@ -378,8 +378,8 @@ TEST(HeaderScan, EdgeCases) {
             "Gocad file ends with incomplete geometry.");
   EXPECT_EQ(read_object_headers("GOCAD TSurf 1\nPROPERTIES a b\nEND\n", 0).error().display(),
             "PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!");
-  EXPECT_EQ(read_object_headers("GOCAD TSurf\nEND\n", 0).error().display(),
-            "invalid syntax: 'Parser with message Space' ");
+  EXPECT_EQ(read_object_headers("GOCAD TSurf 1 x\nEND\n", 0).error().display(),
+            "invalid syntax: 'Parser with message CrLf' ");
   EXPECT_EQ(read_object_headers("GOCAD SGrid 1\nHEADER {\nname:s\n}\nEND\n", 0).error().display(),
             "SGrid header file should contain PROP_ALIGNMENT but it was not found.");
   // A bare CR inside a header is reported with the failing text.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_warnings.hpp"
 #include "helper/log.hpp"
 #include "parsers/gocad/header_scan.hpp"
 #include "parsers/parser_error.hpp"
@@ -15,6 +16,7 @@
 namespace {
 
 using namespace vantor::parsers::gocad;
+using Warnings = vantor::parsers::testing::CapturedWarnings;
 using vantor::geometry::Float64Column;
 using vantor::geometry::Int64Column;
 using vantor::geometry::Point;
@@ -46,19 +48,6 @@ std::vector<std::optional<double>> floats(const vantor::geometry::Property& p) {
   return out;
 }
 
-// Captures the WARN events of a parse.
-struct Warnings {
-  Warnings() {
-    vantor::helper::log::set_sink(
-        [this](auto, std::string_view, std::string_view m) { seen.emplace_back(m); },
-        vantor::helper::log::Level::Warn);
-  }
-
-  ~Warnings() { vantor::helper::log::reset(); }
-
-  std::vector<std::string> seen;
-};
-
 const std::string kHead = "GOCAD TSurf 1\nHEADER {\nname:S\n}\n";
 
 TEST(ParseGocad, ZAxis) {
@@ -87,23 +76,24 @@ TEST(ParseGocad, PropertyValues) {
   Warnings warnings;
   auto g = parse(kHead + props +
                  "PVRTX 1 0 0 0 5.5 7.9\nPVRTX 2 0 0 0 -99999 -1\nPVRTX 3 0 0 0 1 2 3\n"
-                 "PVRTX 4 0 0 0 CNXYZ -7.9\nEND\n");
+                 "PVRTX 4 0 0 0 CNXYZ -7.9\nPVRTX 5 0 0 0 2.5\nEND\n");
   ASSERT_TRUE(g) << g.error().display();
   const auto& properties = tin(*g, 0).header.properties;
   ASSERT_EQ(properties.size(), 2u);
   // A text value leaves a missing entry so the column keeps one entry per vertex.
   EXPECT_EQ(floats(properties[0]),
-            (std::vector<std::optional<double>>{5.5, std::nullopt, 1, std::nullopt}));
+            (std::vector<std::optional<double>>{5.5, std::nullopt, 1, std::nullopt, 2.5}));
   const auto& ints = std::get<Int64Column>(properties[1].values.column());
-  ASSERT_EQ(ints.size(), 4u);
+  ASSERT_EQ(ints.size(), 5u);
   EXPECT_EQ(ints.get(0), 7);  // truncated toward zero
   EXPECT_FALSE(ints.get(1));
   EXPECT_EQ(ints.get(3), -7);
+  // Trailing values left out are missing, with a warning, as surplus ones are dropped.
+  EXPECT_FALSE(ints.get(4));
   EXPECT_EQ(warnings.seen,
-            (std::vector<std::string>{"found VRTX with more properties than PROPERTIES suggests"}));
+            (std::vector<std::string>{"found VRTX with more properties than PROPERTIES suggests",
+                                      "found VRTX with less properties than PROPERTIES suggests"}));
 
-  EXPECT_EQ(error_of(kHead + props + "PVRTX 1 0 0 0 1\nEND\n"),
-            "found VRTX with less properties than PROPERTIES suggests");
   EXPECT_EQ(error_of(kHead + props + "PVRTX 1 0 0 0 1 1e300\nEND\n"),
             "Could not parse float value as integer.");
   EXPECT_EQ(error_of(kHead + props + "PVRTX 1 0 0 0 1 nan\nEND\n"),
@@ -123,7 +113,8 @@ TEST(ParseGocad, BodyErrors) {
   const Case cases[] = {
       {"TSurf", "SEG 1 2", "Invalid record found in TSurf file"},
       {"TSurf", "TETRA 1 2 1 2", "Invalid record found in TSurf file"},
-      {"TSolid", "TRGL 1 2 1", "Invalid record found in TSolid file"},
+      {"TSolid", "SEG 1 2", "Invalid record found in TSolid file"},
+      {"TSolid", "TRGL 1 2 9", "ok"},  // a boundary-model triangle, skipped unresolved
       {"PLine", "TRGL 1 2 1", "Invalid record found in PLine file"},
       {"VSet", "SEG 1 2", "Invalid record found in VSet file"},
       {"PLine", "SEG 1 2", "ok"},
@@ -165,10 +156,21 @@ TEST(ParseGocad, AtomsShareTheirVertex) {
   // A plain ATOM takes its vertex's values; a PATOM brings its own.
   EXPECT_EQ(floats(t.header.properties[0]), (std::vector<std::optional<double>>{1, 2, 3, 2, 9}));
 
-  EXPECT_EQ(error_of(kHead + "PROPERTIES a b\nESIZES 1 1\nNO_DATA_VALUES 0 0\nTFACE\n"
-                             "PVRTX 1 0 0 0 1 2\nATOM 2 1 5\nEND\n"),
-            "found VRTX with less properties than PROPERTIES suggests");
   EXPECT_EQ(error_of(kHead + "TFACE\nATOM 2 1\nEND\n"), "Vertexindex 1 not found");
+}
+
+TEST(ParseGocad, AtomOfAnEarlierPartAddsOnlyItsOwnPoint) {
+  // The atom copies the point and values of vertex 1 (first part) once, as itself; vertex 1 is
+  // not also copied into the second part, so no unused point is left there.
+  const std::string props = "PROPERTIES a\nESIZES 1\nNO_DATA_VALUES -99999\n";
+  auto g = parse(kHead + props +
+                 "TFACE\nPVRTX 1 7 8 9 1\nPVRTX 2 1 0 0 2\nPVRTX 3 0 1 0 3\nTRGL 1 2 3\n"
+                 "TFACE\nPVRTX 4 1 1 0 4\nATOM 5 1\nTRGL 4 5 4\nEND\n");
+  ASSERT_TRUE(g) << g.error().display();
+  const Tin& second = tin(*g, 1);
+  EXPECT_EQ(second.vertices, (std::vector<Point>{{1, 1, 0}, {7, 8, 9}}));
+  EXPECT_EQ(second.triangles, (std::vector<Triangle>{{{0, 1, 0}}}));
+  EXPECT_EQ(floats(second.header.properties[0]), (std::vector<std::optional<double>>{4, 1}));
 }
 
 TEST(ParseGocad, ElementsUseVerticesOfEarlierParts) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,23 +44,35 @@ TEST(FirstLine, TypesVersionsAndFailureKinds) {
     std::string text;
     Step step;
     GocadType type;
+    double version;
     FailKind kind;
   };
 
   const Case cases[] = {
-      {"GOCAD TSurf 1\n", Step::Ok, GocadType::TSurf, {}},
-      {"GOCAD TSurf 1.0 \r\n", Step::Ok, GocadType::TSurf, {}},
-      {"GOCAD \"TSurf\" 1\n", Step::Ok, GocadType::TSurf, {}},
-      {"GOCAD LightTSolid 0.01\n", Step::Ok, GocadType::TSolid, {}},
-      {"GOCAD GSurf 1\n", Step::Ok, GocadType::GSurf2D, {}},
-      {"GOCAD TSurf\n", Step::Failed, {}, FailKind::Space},
-      {"GOCAD TSurface 1\n", Step::Failed, {}, FailKind::MapRes},
-      {"GOCAD TSurf x\n", Step::Failed, {}, FailKind::Float},
-      {"GOCAD TSurf 1 x\n", Step::Failed, {}, FailKind::CrLf},
-      {"GOCAD TSurf 1\rx", Step::Failed, {}, FailKind::CrLf},
-      {"gocad TSurf 1\n", Step::Failed, {}, FailKind::Tag},
-      {"GOCAD TSurf 1", Step::Incomplete, {}, {}},
-      {"GOC", Step::Incomplete, {}, {}},
+      {"GOCAD TSurf 1\n", Step::Ok, GocadType::TSurf, 1, {}},
+      {"GOCAD TSurf 1.0 \r\n", Step::Ok, GocadType::TSurf, 1, {}},
+      {"GOCAD \"TSurf\" 1\n", Step::Ok, GocadType::TSurf, 1, {}},
+      {"GOCAD LightTSolid 0.01\n", Step::Ok, GocadType::TSolid, 0.01, {}},
+      {"GOCAD GSurf 1\n", Step::Ok, GocadType::GSurf2D, 1, {}},
+      // The version is optional and reads as 1.
+      {"GOCAD TSurf\n", Step::Ok, GocadType::TSurf, 1, {}},
+      {"GOCAD PLine \t\r\n", Step::Ok, GocadType::PLine, 1, {}},
+      // A byte-order mark before the first line is skipped.
+      {"\xEF\xBB\xBFGOCAD VSet 2\n", Step::Ok, GocadType::VSet, 2, {}},
+      {"\xEF\xBB", Step::Incomplete, {}, 0, {}},
+      {"\xEF\xBBGOCAD TSurf 1\n", Step::Failed, {}, 0, FailKind::Tag},
+      // Type words keep their letter case.
+      {"GOCAD Pline 1\n", Step::Failed, {}, 0, FailKind::MapRes},
+      {"GOCAD TSurface 1\n", Step::Failed, {}, 0, FailKind::MapRes},
+      {"GOCAD HomogeneousGroup 1\n", Step::Failed, {}, 0, FailKind::MapRes},
+      {"GOCAD TSurf x\n", Step::Failed, {}, 0, FailKind::Float},
+      {"GOCAD TSurf 1 x\n", Step::Failed, {}, 0, FailKind::CrLf},
+      {"GOCAD TSurf 1\rx", Step::Failed, {}, 0, FailKind::CrLf},
+      {"GOCAD TSurf\rx", Step::Failed, {}, 0, FailKind::CrLf},
+      {"gocad TSurf 1\n", Step::Failed, {}, 0, FailKind::Tag},
+      {"GOCAD TSurf 1", Step::Incomplete, {}, 0, {}},
+      {"GOCAD TSurf", Step::Incomplete, {}, 0, {}},
+      {"GOC", Step::Incomplete, {}, 0, {}},
   };
   for (const Case& c : cases) {
     FirstLine line;
@@ -67,6 +80,7 @@ TEST(FirstLine, TypesVersionsAndFailureKinds) {
     EXPECT_EQ(r.step, c.step) << c.text;
     if (r.step == Step::Ok) {
       EXPECT_EQ(line.type, c.type) << c.text;
+      EXPECT_EQ(line.version, c.version) << c.text;
     }
     if (r.step == Step::Failed) {
       EXPECT_EQ(fail_kind_name(r.failure.kind), fail_kind_name(c.kind)) << c.text;
@@ -77,43 +91,69 @@ TEST(FirstLine, TypesVersionsAndFailureKinds) {
   EXPECT_EQ(events[1], "Read TSurf version 1");
 }
 
+// A record as one line of text: its label, then the fields its kind carries.
+std::string summary(const GocadRecord& r) {
+  std::ostringstream out;
+  out << record_label(r.kind);
+  switch (r.kind) {
+    case RecordKind::Vertex:
+      out << " id=" << r.id << " at " << r.point[0] << ' ' << r.point[1] << ' ' << r.point[2]
+          << " text='" << r.text << "'";
+      break;
+    case RecordKind::Triangle:
+    case RecordKind::Tetrahedron:
+    case RecordKind::LineSegment: {
+      const std::size_t count = r.kind == RecordKind::Triangle      ? 3
+                                : r.kind == RecordKind::Tetrahedron ? 4
+                                                                    : 2;
+      for (std::size_t i = 0; i < count; ++i) out << ' ' << r.ids[i];
+      break;
+    }
+    case RecordKind::Atom:
+      out << " id=" << r.id << " ref=" << r.ref << " text='" << r.text << "'";
+      break;
+    case RecordKind::PropertyRecord:
+      out << " id=" << r.id;
+      for (double v : r.numbers) out << ' ' << v;
+      break;
+    case RecordKind::GeometryPart:
+      out << ' ' << part_label(r.part);
+      break;
+    default:
+      break;
+  }
+  return out.str();
+}
+
 TEST(Records, BodyForms) {
-  Parsed v = parse("PVRTX 7 1.5 -2 3e2  4 x \n");
-  ASSERT_EQ(v.step, Step::Ok);
-  EXPECT_EQ(v.record.kind, RecordKind::Vertex);
-  EXPECT_EQ(v.record.id, 7);
-  EXPECT_EQ(v.record.point, (std::array<double, 3>{1.5, -2, 300}));
-  EXPECT_EQ(v.record.text, "4 x ");
+  struct Case {
+    std::string text;
+    std::string record;
+    std::string rest;
+  };
 
-  Parsed t = parse("TRGL 1 2 3 4\r\nnext");
-  ASSERT_EQ(t.step, Step::Ok);
-  EXPECT_EQ(t.record.kind, RecordKind::Triangle);
-  EXPECT_EQ(t.record.ids[2], 3);
-  EXPECT_EQ(t.rest, "next");
-
-  Parsed tet = parse("TETRA 1 2 3 +4\n");
-  EXPECT_EQ(tet.record.kind, RecordKind::Tetrahedron);
-  EXPECT_EQ(tet.record.ids[3], 4);
-  EXPECT_EQ(parse("SEG -1 2\n").record.kind, RecordKind::LineSegment);
-
-  Parsed a = parse("PATOM 5 2 1.0\n");
-  EXPECT_EQ(a.record.kind, RecordKind::Atom);
-  EXPECT_EQ(a.record.ref, 2);
-  EXPECT_EQ(a.record.text, "1.0");
-
-  Parsed rec = parse("REC 3 0 1.5 nan -inf \n");
-  ASSERT_EQ(rec.record.kind, RecordKind::PropertyRecord);
-  ASSERT_EQ(rec.record.numbers.size(), 3u);
-  EXPECT_TRUE(std::isnan(rec.record.numbers[1]));
-  EXPECT_EQ(rec.record.numbers[2], -std::numeric_limits<double>::infinity());
-
-  Parsed part = parse("TVOLUME  \n");
-  EXPECT_EQ(part.record.kind, RecordKind::GeometryPart);
-  EXPECT_EQ(part.record.part, PartKind::TVolume);
-  EXPECT_EQ(parse("SPLIT 1 2, 3.5 -4\n").record.kind, RecordKind::IgnoredSplitNodes);
-  Parsed faces = parse("FACE_SET a 1 2\n 3\nSIDED_FACE_SET \"b c\" 4\nX\n");
-  EXPECT_EQ(faces.record.kind, RecordKind::IgnoredSplitFaces);
-  EXPECT_EQ(faces.rest, "X\n");
+  const Case cases[] = {
+      {"PVRTX 7 1.5 -2 3e2  4 x \n", "Vertex id=7 at 1.5 -2 300 text='4 x '", ""},
+      {"TRGL 1 2 3 4\r\nnext", "Triangle 1 2 3", "next"},
+      {"TETRA 1 2 3 +4\n", "Tetrahedron 1 2 3 4", ""},
+      {"SEG -1 2\n", "LineSegment -1 2", ""},
+      {"PATOM 5 2 1.0\n", "Atom id=5 ref=2 text='1.0'", ""},
+      {"REC 3 0 1.5 nan -inf \n", "PropertyRecord id=3 1.5 nan -inf", ""},
+      {"TVOLUME  \n", "GeometryPart TVolume", ""},
+      // Part markers may name their part.
+      {"TFACE 1\n", "GeometryPart TFace", ""},
+      {"TVOLUME Region_2\r\n", "GeometryPart TVolume", ""},
+      {"ILINE\ta b\n", "GeometryPart ILine", ""},
+      {"SUBVSET b\n", "GeometryPart SubVSet", ""},
+      {"SPLIT 1 2, 3.5 -4\n", "Ignored Split Nodes", ""},
+      {"FACE_SET a 1 2\n 3\nSIDED_FACE_SET \"b c\" 4\nX\n", "Ignored Split Faces", "X\n"},
+  };
+  for (const Case& c : cases) {
+    Parsed p = parse(c.text);
+    ASSERT_EQ(p.step, Step::Ok) << c.text;
+    EXPECT_EQ(summary(p.record), c.record) << c.text;
+    EXPECT_EQ(p.rest, c.rest) << c.text;
+  }
 }
 
 TEST(Records, FallThroughOrder) {
@@ -129,7 +169,7 @@ TEST(Records, FallThroughOrder) {
       {"SEGMENT 1 2\n", RecordKind::PropertyEntry, "SEGMENT", {"1", "2"}},
       {"TRGL 1 2\n", RecordKind::PropertyEntry, "TRGL", {"1", "2"}},
       {"TRGL 1-2 2 3\n", RecordKind::PropertyEntry, "TRGL", {"1-2", "2", "3"}},
-      {"TFACE 1 fault\n", RecordKind::PropertyEntry, "TFACE", {"1", "fault"}},
+      {"TFACES 1\n", RecordKind::PropertyEntry, "TFACES", {"1"}},
       {"  ZPOSITIVE\t\"Elevation\" \n", RecordKind::PropertyEntry, "ZPOSITIVE", {"Elevation"}},
       {"# note\n", RecordKind::PropertyEntry, "#", {"note"}},
       {"BSTONE\n", RecordKind::PropertyEntry, "BSTONE", {}},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ struct Color {
   // Reads "#RRGGBB" (either letter case) as an opaque colour. Fails with
   // GeometryError::InvalidHex carrying the whole input for anything else.
   static vantor::helper::Result<Color> from_hex(std::string_view text);
+
+  // Reads "#RRGGBB" (either letter case) at the start of `text` as an opaque colour and ignores
+  // what follows; nothing when the text does not start so.
+  static std::optional<Color> from_hex_prefix(std::string_view text);
 
   friend bool operator==(const Color&, const Color&) = default;
 };

@@ -22,14 +22,17 @@ std::optional<std::uint8_t> hex_byte(std::string_view pair) {
 }  // namespace
 
 vantor::helper::Result<Color> Color::from_hex(std::string_view text) {
-  if (text.size() != 7 || text[0] != '#') return GeometryError::InvalidHex(text);
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return GeometryError::InvalidHex(text);
-  }
+  if (text.size() != 7) return GeometryError::InvalidHex(text);
+  if (auto color = from_hex_prefix(text)) return *color;
+  return GeometryError::InvalidHex(text);
+}
+
+std::optional<Color> Color::from_hex_prefix(std::string_view text) {
+  if (text.size() < 7 || text[0] != '#') return std::nullopt;
   auto r = hex_byte(text.substr(1, 2));
   auto g = hex_byte(text.substr(3, 2));
   auto b = hex_byte(text.substr(5, 2));
-  if (!r || !g || !b) return GeometryError::InvalidHex(text);
+  if (!r || !g || !b) return std::nullopt;
   return Color{1.0f, static_cast<float>(*r) / 255.0f, static_cast<float>(*g) / 255.0f,
                static_cast<float>(*b) / 255.0f};
 }

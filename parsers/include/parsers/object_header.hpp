@@ -31,6 +31,9 @@ struct ObjectHeader {
   // The object's bytes in its file: [start_offset, end_offset).
   std::uint64_t start_offset = 0;
   std::uint64_t end_offset = 0;
+  // For a member of a GOCAD group: the group's ZPOSITIVE value, which the member takes when it
+  // has none of its own (pass it to the full parse).
+  std::optional<std::string> group_zpositive;
   gocad::GocadType gocad_type = gocad::GocadType::TSurf;
   gocad::RequestedKind requested_kind = gocad::kTSurfKind;
 };

@@ -23,29 +23,6 @@ Step numbers(scan::Scanner& s, float* out, int count) {
   return Step::Ok;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-Step hex(scan::Scanner& s, Color& out) {
-  if (*s.p != '#') return s.fail(FailKind::Char, s.p);
-  ++s.p;
-  float* components[] = {&out.r, &out.g, &out.b};
-  for (float* component : components) {
-    if (s.end - s.p < 2) return s.fail(FailKind::MapRes, s.p);
-    const int hi = hex_digit(s.p[0]);
-    const int lo = hex_digit(s.p[1]);
-    if (hi < 0 || lo < 0) return s.fail(FailKind::MapRes, s.p);
-    *component = static_cast<float>(hi * 16 + lo) / 255.0f;
-    s.p += 2;
-  }
-  out.a = 1.0f;
-  return Step::Ok;
-}
-
 }  // namespace
 
 std::optional<Color> named_color(std::string_view name) {
@@ -79,13 +56,13 @@ vantor::helper::Result<Color> parse_color(std::string_view text) {
     scan::Scanner s{b, e};
     if (numbers(s, c, 3) == Step::Ok) return Color{1.0f, c[0], c[1], c[2]};
   }
-  scan::Scanner s{b, e};
-  Color color;
-  if (hex(s, color) == Step::Ok) return color;
+  if (auto color = Color::from_hex_prefix(text)) return *color;
   if (auto named = named_color(text)) return *named;
+  // The hexadecimal form is the last one tried: it fails at the '#' or at the digits.
+  const FailKind kind = text.starts_with('#') ? FailKind::MapRes : FailKind::Char;
   return vantor::helper::ErrorReport::message("parse_color failed with " +
-                                              std::string(fail_kind_name(s.failure.kind)) +
-                                              " on '" + std::string(text) + "'");
+                                              std::string(fail_kind_name(kind)) + " on '" +
+                                              std::string(text) + "'");
 }
 
 vantor::helper::Result<std::optional<Color>> header_colour(const std::vector<GocadRecord>& records,

@@ -118,6 +118,22 @@ vantor::helper::Result<bool> GocadGeomInfo::has_regions() const {
          region_flags_file && !regions.empty();
 }
 
+void inherit_zpositive(std::vector<GocadRecord>& records,
+                       const std::optional<std::string>& group_zpositive) {
+  if (!group_zpositive) return;
+  for (const GocadRecord& record : records) {
+    if (record.kind == RecordKind::PropertyEntry && record.text == "ZPOSITIVE" &&
+        !record.values.empty()) {
+      return;
+    }
+  }
+  GocadRecord inherited;
+  inherited.kind = RecordKind::PropertyEntry;
+  inherited.text = "ZPOSITIVE";
+  inherited.values.push_back(*group_zpositive);
+  records.insert(records.begin(), std::move(inherited));
+}
+
 vantor::helper::Result<GocadGeomInfo> geom_info_from_records(
     const std::vector<GocadRecord>& records, ZMode z_mode, GocadType type) {
   GocadGeomInfo info(type);

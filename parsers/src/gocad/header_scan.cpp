@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "helper/log.hpp"
+#include "object_ranges.hpp"
 #include "parsers/gocad/color.hpp"
 #include "parsers/gocad/geom_info.hpp"
 #include "parsers/gocad/grid_helper.hpp"
@@ -22,103 +23,16 @@ namespace {
 using vantor::helper::ErrorReport;
 using vantor::helper::Result;
 
-// Cuts a byte stream into object ranges: a line starting with GOCAD opens an object, a line
-// that is END or starts with END and a whitespace character closes it.
-class RangeFinder {
- public:
-  void feed(const char* data, std::size_t size) {
-    const char* p = data;
-    const char* end = data + size;
-    while (p != end) {
-      const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-      const char* stop = nl != nullptr ? static_cast<const char*>(nl) : end;
-      take_head(p, stop);
-      line_length_ += static_cast<std::uint64_t>(stop - p);
-      if (nl == nullptr) break;
-      finish_line();
-      p = stop + 1;
-    }
-  }
-
-  // Ends the input: a last line without a line feed still counts as a line.
-  Result<std::vector<ByteRange>> finish() {
-    if (line_length_ > 0) finish_line();
-    if (open_) return ErrorReport::message("Gocad file ends with incomplete geometry.");
-    return std::move(ranges_);
-  }
-
- private:
-  void take_head(const char* p, const char* stop) {
-    while (head_size_ < sizeof head_ && p != stop) head_[head_size_++] = *p++;
-  }
-
-  void finish_line() {
-    const std::string_view head(head_, head_size_);
-    if (!open_) {
-      if (line_length_ >= 5 && head.starts_with("GOCAD")) {
-        open_ = true;
-        start_ = offset_;
-      }
-    } else if ((line_length_ == 3 && head == "END") ||
-               (line_length_ >= 4 && head.starts_with("END") &&
-                (head[3] == ' ' || head[3] == '\t' || head[3] == '\r' || head[3] == '\n'))) {
-      open_ = false;
-      ranges_.push_back({start_, offset_ + line_length_ + 1});
-    }
-    offset_ += line_length_ + 1;
-    line_length_ = 0;
-    head_size_ = 0;
-  }
-
-  char head_[5] = {};
-  std::size_t head_size_ = 0;
-  std::uint64_t line_length_ = 0;
-  std::uint64_t offset_ = 0;
-  std::uint64_t start_ = 0;
-  bool open_ = false;
-  std::vector<ByteRange> ranges_;
-};
-
 bool is_colour_key(std::string_view key) {
   return key == "name" || key == "color" || key == "*line*color" || key == "*solid*color" ||
          key == "*atoms*color";
 }
 
-// The header records of one object as the scan sees them: comments, unknown lines and split
-// records dropped; the header ends at the first body record or part marker.
-Result<std::vector<GocadRecord>> scan_header_records(ParseBuffer& buffer) {
-  std::vector<GocadRecord> records;
-  RecordView scratch;
-  auto on_record = [&](const RecordView& r) -> Result<Flow> {
-    switch (r.kind) {
-      case RecordKind::Vertex:
-      case RecordKind::Tetrahedron:
-      case RecordKind::Triangle:
-      case RecordKind::LineSegment:
-        return Flow::StopBefore;
-      case RecordKind::GeometryPart:
-        return Flow::Stop;
-      case RecordKind::Comment:
-      case RecordKind::Unknown:
-      case RecordKind::IgnoredSplitNodes:
-      case RecordKind::IgnoredSplitFaces:
-        return Flow::Continue;
-      case RecordKind::PropertyEntry:
-        if (r.text.empty() && r.values.empty()) return Flow::Continue;
-        break;
-      default:
-        break;
-    }
-    records.push_back(to_owned(r));
-    return Flow::Continue;
-  };
-  VANTOR_TRY_VOID(run_record_loop(buffer, scratch, on_record, /*scan_failures=*/true));
-  return records;
-}
-
-// Steps 3-7 for one object range; nullopt when the object is not listed.
-Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const ByteRange& range,
+// Reads the first line and header of one object range and summarises it; nullopt when the
+// object is not listed.
+Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const ObjectRange& object,
                                                 RequestedKind requested) {
+  const ByteRange& range = object.bytes;
   FirstLine first;
   while (true) {
     const ScanResult result = parse_first_line(buffer.begin(), buffer.end(), first);
@@ -128,7 +42,7 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const ByteR
     }
     if (result.step == Step::Failed) {
       if (result.failure.kind == FailKind::MapRes) {
-        // A type this reader does not know (Model3d, HomogeneousGroup, ...) must not hide the
+        // A type this reader does not know (Model3d, ...) must not hide the
         // objects after it.
         VANTOR_WARN("orvela_parsers::gocad",
                     "Skipped object of unsupported type at byte " << range.start_offset);
@@ -141,7 +55,9 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const ByteR
   }
   if (!selects(requested, first.type)) return std::optional<ObjectHeader>();
 
-  VANTOR_TRY(std::vector<GocadRecord> records, scan_header_records(buffer));
+  VANTOR_TRY(HeaderRecords header_records, read_header_records(buffer, HeaderMode::Scan));
+  std::vector<GocadRecord>& records = header_records.records;
+  inherit_zpositive(records, object.group_zpositive);
 
   const bool mesh = is_mesh_type(first.type);
   MeshPropertyHeader mesh_properties;
@@ -190,6 +106,7 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const ByteR
   header.name = info.name;
   header.start_offset = range.start_offset;
   header.end_offset = range.end_offset;
+  header.group_zpositive = object.group_zpositive;
   header.gocad_type = first.type;
   header.requested_kind = requested_kind_of(first.type);
   return std::optional<ObjectHeader>(std::move(header));
@@ -200,10 +117,10 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const ByteR
 Result<ObjectHeaderList> read_object_headers(const std::filesystem::path& dir,
                                              std::string_view file_name, RequestedKind requested) {
   VANTOR_TRY(std::filesystem::path path, checked_path(dir, file_name));
-  std::vector<ByteRange> ranges;
+  std::vector<ObjectRange> ranges;
   {
     VANTOR_TRY(ParseBuffer buffer, ParseBuffer::open(path, std::nullopt));
-    RangeFinder finder;
+    ObjectRangeFinder finder;
     while (true) {
       buffer.consume_to(buffer.end());
       const std::uint64_t before = buffer.bytes_read();
@@ -216,8 +133,8 @@ Result<ObjectHeaderList> read_object_headers(const std::filesystem::path& dir,
     VANTOR_TRY(ranges, finder.finish());
   }
   ObjectHeaderList headers;
-  for (const ByteRange& range : ranges) {
-    VANTOR_TRY(ParseBuffer buffer, ParseBuffer::open(path, range));
+  for (const ObjectRange& range : ranges) {
+    VANTOR_TRY(ParseBuffer buffer, ParseBuffer::open(path, range.bytes));
     VANTOR_TRY(std::optional<ObjectHeader> header, scan_object(buffer, range, requested));
     if (header) headers.push_back(std::move(*header));
   }
@@ -225,15 +142,15 @@ Result<ObjectHeaderList> read_object_headers(const std::filesystem::path& dir,
 }
 
 Result<ObjectHeaderList> read_object_headers(std::string_view text, RequestedKind requested) {
-  RangeFinder finder;
+  ObjectRangeFinder finder;
   finder.feed(text.data(), text.size());
-  VANTOR_TRY(std::vector<ByteRange> ranges, finder.finish());
+  VANTOR_TRY(std::vector<ObjectRange> ranges, finder.finish());
   ObjectHeaderList headers;
-  for (const ByteRange& range : ranges) {
-    const std::uint64_t end = std::min<std::uint64_t>(range.end_offset, text.size());
-    ParseBuffer buffer =
-        ParseBuffer::from_memory(text.substr(static_cast<std::size_t>(range.start_offset),
-                                             static_cast<std::size_t>(end - range.start_offset)));
+  for (const ObjectRange& range : ranges) {
+    const std::uint64_t start = range.bytes.start_offset;
+    const std::uint64_t end = std::min<std::uint64_t>(range.bytes.end_offset, text.size());
+    ParseBuffer buffer = ParseBuffer::from_memory(
+        text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
     VANTOR_TRY(std::optional<ObjectHeader> header, scan_object(buffer, range, requested));
     if (header) headers.push_back(std::move(*header));
   }

@@ -5,6 +5,7 @@
 // each to a callback while its views into the buffer are valid.
 
 #include <cstdint>
+#include <vector>
 
 #include "helper/result.hpp"
 #include "parsers/gocad/parse_buffer.hpp"
@@ -21,6 +22,22 @@ enum class Flow : std::uint8_t {
 
 // Why the loop returned.
 enum class LoopEnd : std::uint8_t { EndLine, Exhausted, Stopped };
+
+// How a header is read. The full parse keeps every record and the part marker that ends the
+// header; the header scan drops comments, unknown lines and split records, stops at a part
+// marker without keeping it, and reports every grammar failure as kind "Fail".
+enum class HeaderMode : std::uint8_t { Parse, Scan };
+
+// The header records of an object: up to the first body record (left in the buffer), part
+// marker or END line.
+struct HeaderRecords {
+  std::vector<GocadRecord> records;
+  bool ended_with_part = false;  // a part marker ended the header (kept last in Parse mode)
+  bool ended_object = false;     // the END line came before any body record
+};
+
+// Reads the header records after the first line. Fails as run_record_loop does.
+vantor::helper::Result<HeaderRecords> read_header_records(ParseBuffer& buffer, HeaderMode mode);
 
 // Reads the first line, refilling as needed. Fails as grammar_failure_to_error says; a first
 // line that does not fit in the full buffer, or input that ends inside it, is IncompleteFile.

@@ -1,5 +1,6 @@
 #include "parsers/gocad/records.hpp"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -31,7 +32,7 @@ Step tags(Scanner& s, std::initializer_list<std::string_view> literals, int* whi
   return Step::Failed;
 }
 
-// Form 1: VRTX|PVRTX id x y z [property text]
+// A vertex: VRTX|PVRTX id x y z [property text]
 Step vertex(Scanner& s, RecordView& r) {
   VANTOR_SCAN(tags(s, {"VRTX", "PVRTX"}, nullptr));
   VANTOR_SCAN(scan::blanks1(s));
@@ -47,8 +48,8 @@ Step vertex(Scanner& s, RecordView& r) {
   return Step::Ok;
 }
 
-// Forms 2, 7, 8: <keyword> followed by exactly `count` vertex ids; the rest of the line is
-// ignored.
+// An element (TRGL, TETRA, SEG): <keyword> followed by exactly `count` vertex ids; the rest
+// of the line is ignored.
 Step element(Scanner& s, RecordView& r, std::string_view keyword, int count, RecordKind kind) {
   VANTOR_SCAN(scan::tag(s, keyword));
   for (int i = 0; i < count; ++i) {
@@ -72,7 +73,7 @@ bool is_face_set_char(char c) {
          c == '\n';
 }
 
-// Form 3: SPLIT, whitespace, a run of numbers and separators, line end.
+// Split nodes: SPLIT, whitespace, a run of numbers and separators, line end.
 Step split(Scanner& s, RecordView& r) {
   VANTOR_SCAN(scan::tag(s, "SPLIT"));
   if (s.at_end()) return Step::Incomplete;
@@ -84,7 +85,7 @@ Step split(Scanner& s, RecordView& r) {
   return Step::Ok;
 }
 
-// One group of form 4.
+// One FACE_SET / SIDED_FACE_SET group: keyword, set name, then numbers over any lines.
 Step face_set_group(Scanner& s) {
   VANTOR_SCAN(tags(s, {"FACE_SET", "SIDED_FACE_SET"}, nullptr));
   VANTOR_SCAN(scan::blanks1(s));
@@ -94,7 +95,7 @@ Step face_set_group(Scanner& s) {
   return s.at_end() ? Step::Incomplete : Step::Ok;
 }
 
-// Form 4: one or more FACE_SET / SIDED_FACE_SET groups.
+// A run of one or more face-set groups.
 Step face_sets(Scanner& s, RecordView& r) {
   VANTOR_SCAN(face_set_group(s));
   while (true) {
@@ -110,7 +111,7 @@ Step face_sets(Scanner& s, RecordView& r) {
   return Step::Ok;
 }
 
-// Form 5: REC id <integer> numbers...
+// A property record: REC id <integer> numbers...
 Step rec(Scanner& s, RecordView& r) {
   VANTOR_SCAN(scan::tag(s, "REC"));
   VANTOR_SCAN(scan::blanks1(s));
@@ -143,7 +144,7 @@ Step rec(Scanner& s, RecordView& r) {
   return Step::Ok;
 }
 
-// Form 6: ATOM|PATOM id vertex-id [property text]
+// An atom: ATOM|PATOM id vertex-id [property text]
 Step atom(Scanner& s, RecordView& r) {
   VANTOR_SCAN(tags(s, {"ATOM", "PATOM"}, nullptr));
   VANTOR_SCAN(scan::blanks1(s));
@@ -157,11 +158,17 @@ Step atom(Scanner& s, RecordView& r) {
   return Step::Ok;
 }
 
-// Form 9: SUBVSET | ILINE | TFACE | TVOLUME alone on a line.
+// A part marker: SUBVSET | ILINE | TFACE | TVOLUME, alone on its line or followed by blanks
+// and the part's name or number (`TVOLUME Region_2`), which is not kept.
 Step part_marker(Scanner& s, RecordView& r) {
   int which = 0;
   VANTOR_SCAN(tags(s, {"SUBVSET", "ILINE", "TFACE", "TVOLUME"}, &which));
+  const char* after_keyword = s.p;
   VANTOR_SCAN(scan::blanks0(s));
+  if (s.p != after_keyword) {
+    std::string_view name;
+    VANTOR_SCAN(scan::rest_of_line(s, name));
+  }
   VANTOR_SCAN(scan::line_end(s));
   r.kind = RecordKind::GeometryPart;
   r.part = static_cast<PartKind>(which);
@@ -229,7 +236,7 @@ void keep_last_values(std::vector<std::pair<std::string_view, std::string_view>>
   map.resize(kept);
 }
 
-// Form 10: NAME ... { entries } on their own lines.
+// A block: NAME ... { entries } on their own lines.
 Step block(Scanner& s, RecordView& r, BlockMemo* memo) {
   std::string_view name;
   VANTOR_SCAN(scan::word(s, name));
@@ -275,7 +282,7 @@ Step block(Scanner& s, RecordView& r, BlockMemo* memo) {
   return Step::Ok;
 }
 
-// Form 11: [blanks] key value... (at least one value).
+// A keyword line: [blanks] key value... (at least one value).
 Step keyword_line(Scanner& s, RecordView& r) {
   VANTOR_SCAN(scan::blanks0(s));
   std::string_view key;
@@ -303,7 +310,7 @@ Step keyword_line(Scanner& s, RecordView& r) {
   return Step::Ok;
 }
 
-// Form 12: a lone word other than END.
+// A lone word other than END.
 Step lone_word(Scanner& s, RecordView& r) {
   const char* start = s.p;
   std::string_view key;
@@ -317,7 +324,7 @@ Step lone_word(Scanner& s, RecordView& r) {
   return Step::Ok;
 }
 
-// Form 13: '#' and the rest of the line.
+// A comment: '#' and the rest of the line.
 Step comment(Scanner& s, RecordView& r) {
   if (s.at_end()) return Step::Incomplete;
   if (*s.p != '#') return s.fail(FailKind::Char, s.p);
@@ -339,11 +346,22 @@ Step end_line(Scanner& s) {
   return Step::Ok;
 }
 
-// Form 15: any line.
+// Any other line, kept as text.
 Step any_line(Scanner& s, RecordView& r) {
   VANTOR_SCAN(scan::rest_of_line(s, r.text));
   VANTOR_SCAN(scan::line_end(s));
   r.kind = RecordKind::Unknown;
+  return Step::Ok;
+}
+
+// Skips a UTF-8 byte-order mark at the start of the text.
+Step skip_byte_order_mark(Scanner& s) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  const auto available = static_cast<std::size_t>(s.end - s.p);
+  const std::string_view head(s.p, std::min(available, kMark.size()));
+  if (!kMark.starts_with(head) || head.empty()) return Step::Ok;
+  if (head.size() < kMark.size()) return Step::Incomplete;
+  s.p += kMark.size();
   return Step::Ok;
 }
 
@@ -352,6 +370,8 @@ Step any_line(Scanner& s, RecordView& r) {
 ScanResult parse_first_line(const char* begin, const char* end, FirstLine& out) {
   Scanner s{begin, end};
   auto run = [&]() -> Step {
+    // Editors on Windows put a UTF-8 byte-order mark before the first line.
+    VANTOR_SCAN(skip_byte_order_mark(s));
     VANTOR_SCAN(scan::tag(s, "GOCAD"));
     VANTOR_SCAN(scan::blanks1(s));
     const char* word_start = s.p;
@@ -360,7 +380,14 @@ ScanResult parse_first_line(const char* begin, const char* end, FirstLine& out) 
     const auto type = gocad_type_from_word(word);
     if (!type) return s.fail(FailKind::MapRes, word_start);
     out.type = *type;
-    VANTOR_SCAN(scan::blanks1(s));
+    const char* after_word = s.p;
+    VANTOR_SCAN(scan::blanks0(s));
+    if (*s.p == '\n' || *s.p == '\r') {
+      // The version is optional: GOCAD reads a missing one as 1.
+      out.version = 1;
+      return scan::line_end(s);
+    }
+    if (s.p == after_word) return s.fail(FailKind::Space, s.p);
     VANTOR_SCAN(scan::number(s, out.version));
     VANTOR_SCAN(scan::blanks0(s));
     return scan::line_end(s);

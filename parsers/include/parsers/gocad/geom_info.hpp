@@ -53,6 +53,11 @@ struct GocadGeomInfo {
   vantor::helper::Result<bool> has_regions() const;
 };
 
+// Gives a group member without a ZPOSITIVE line of its own the ZPOSITIVE value of its group:
+// a ZPOSITIVE record is put before its header records.
+void inherit_zpositive(std::vector<GocadRecord>& records,
+                       const std::optional<std::string>& group_zpositive);
+
 // A fresh info with every record applied in order; fails at the first error, or with
 // "No Header found" when no HEADER block gave a name.
 vantor::helper::Result<GocadGeomInfo> geom_info_from_records(

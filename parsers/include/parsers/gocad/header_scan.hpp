@@ -11,10 +11,13 @@ namespace vantor::parsers::gocad {
 
 // Lists the objects of the GOCAD file `dir / file_name` that `requested` selects, in file
 // order, each with name, colour, metadata, property declarations, region colours, byte range
-// and type. Objects whose first line names a type this reader does not know (Model3d,
-// HomogeneousGroup, ...) are skipped with a WARN. Fails when the file cannot be opened or read
-// (ParserError::InvalidFile, I/O error), with "Gocad file ends with incomplete geometry." when
-// the file ends inside an object, or with the first header error of any listed object.
+// and type. The members of group objects (HomogeneousGroup, HeterogeneousGroup), at any depth,
+// are listed as objects; a member without ZPOSITIVE takes its group's. Objects whose first
+// line names a type this reader does not know (Model3d, ...) are skipped with a WARN. Fails
+// when the file cannot be opened or read (ParserError::InvalidFile, I/O error), with "Gocad
+// file ends with incomplete geometry." when the file ends inside an object or group, with
+// "Gocad group has unbalanced BEGIN_MEMBERS/END_MEMBERS." when a group's members are not
+// enclosed by that pair, or with the first header error of any listed object.
 vantor::helper::Result<ObjectHeaderList> read_object_headers(const std::filesystem::path& dir,
                                                              std::string_view file_name,
                                                              RequestedKind requested);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "helper/result.hpp"
@@ -17,10 +18,14 @@ struct GocadParseOptions {
   ZMode z_mode = kAnyZ;
   // Size of the bounded parse buffer; a line or block longer than this is an incomplete file.
   std::size_t buffer_capacity = ParseBuffer::kDefaultCapacity;
+  // The ZPOSITIVE value of the group around the object (ObjectHeader::group_zpositive), used
+  // when the object has no ZPOSITIVE line of its own.
+  std::optional<std::string> group_zpositive;
 };
 
 // Reads one object of the GOCAD file `dir / file_name`: the one in `range` (as
-// read_object_headers reports it) or, without a range, the file's first object. A TSurf,
+// read_object_headers reports it, group members included) or, without a range, the file's
+// first object (a group there is a MapRes grammar failure). A TSurf,
 // TSolid, PLine or VSet yields a collection of Tin, Tetrahedral, MultiLine or PointSet parts
 // (one per part marker; records before any marker go to an implicit first part) with one
 // column per declared property. Fails with the first grammar, header or body error

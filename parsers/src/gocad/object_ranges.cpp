@@ -1,0 +1,164 @@
+#include "object_ranges.hpp"
+
+#include <cstring>
+#include <string_view>
+
+#include "parsers/gocad/records.hpp"
+
+namespace vantor::parsers::gocad {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view line) {
+  while (!line.empty() && (is_blank(line.front()))) line.remove_prefix(1);
+  while (!line.empty() && (is_blank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+// `GOCAD HomogeneousGroup ...` or `GOCAD HeterogeneousGroup ...`, the type word maybe quoted.
+bool is_group_first_line(std::string_view head) {
+  head.remove_prefix(5);  // GOCAD
+  if (head.empty() || !is_blank(head.front())) return false;
+  while (!head.empty() && is_blank(head.front())) head.remove_prefix(1);
+  const bool quoted = head.starts_with('"');
+  if (quoted) head.remove_prefix(1);
+  for (std::string_view type : {"HomogeneousGroup", "HeterogeneousGroup"}) {
+    if (!head.starts_with(type)) continue;
+    const std::string_view after = head.substr(type.size());
+    if (quoted) return after.starts_with('"');
+    return after.empty() || is_blank(after.front()) || after.front() == '\r';
+  }
+  return false;
+}
+
+// The value of a `ZPOSITIVE <value>` line read as the record grammar reads it.
+std::optional<std::string> zpositive_value(std::string_view line) {
+  std::string text(line);
+  text.push_back('\n');
+  RecordView record;
+  const ScanResult result = parse_record(text.data(), text.data() + text.size(), record);
+  if (result.step != Step::Ok || record.kind != RecordKind::PropertyEntry ||
+      record.text != "ZPOSITIVE" || record.values.empty() || record.values[0].empty()) {
+    return std::nullopt;
+  }
+  return std::string(record.values[0]);
+}
+
+}  // namespace
+
+void ObjectRangeFinder::feed(const char* data, std::size_t size) {
+  const char* p = data;
+  const char* end = data + size;
+  if (!started_ && size > 0) {
+    started_ = true;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (std::string_view(data, size).starts_with(kByteOrderMark)) {
+      p += kByteOrderMark.size();
+      offset_ = kByteOrderMark.size();
+    }
+  }
+  while (p != end) {
+    const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char* stop = nl != nullptr ? static_cast<const char*>(nl) : end;
+    take_head(p, stop);
+    line_length_ += static_cast<std::uint64_t>(stop - p);
+    if (nl == nullptr) break;
+    finish_line();
+    p = stop + 1;
+  }
+}
+
+vantor::helper::Result<std::vector<ObjectRange>> ObjectRangeFinder::finish() {
+  // A last line without a line feed still counts as a line.
+  if (line_length_ > 0) finish_line();
+  if (unbalanced_) {
+    return vantor::helper::ErrorReport::message(
+        "Gocad group has unbalanced BEGIN_MEMBERS/END_MEMBERS.");
+  }
+  if (where_ != Where::Outside) {
+    return vantor::helper::ErrorReport::message("Gocad file ends with incomplete geometry.");
+  }
+  return std::move(ranges_);
+}
+
+void ObjectRangeFinder::take_head(const char* p, const char* stop) {
+  const auto n = std::min<std::size_t>(kHeadSize - head_size_, static_cast<std::size_t>(stop - p));
+  std::memcpy(head_ + head_size_, p, n);
+  head_size_ += n;
+}
+
+std::optional<std::string_view> ObjectRangeFinder::whole_line() const {
+  if (line_length_ > kHeadSize) return std::nullopt;
+  return std::string_view(head_, head_size_);
+}
+
+void ObjectRangeFinder::end_group() {
+  groups_.pop_back();
+  where_ = groups_.empty() ? Where::Outside : Where::Members;
+}
+
+void ObjectRangeFinder::finish_line() {
+  const std::string_view head(head_, head_size_);
+  const bool gocad_line = line_length_ >= 5 && head.starts_with("GOCAD");
+  // Inside a group, GOCAD_ORIGINAL_COORDINATE_SYSTEM and the like are no first lines.
+  const bool member_line = gocad_line && line_length_ > 5 && is_blank(head[5]);
+  const bool end_line = (line_length_ == 3 && head == "END") ||
+                        (line_length_ >= 4 && head.starts_with("END") &&
+                         (is_blank(head[3]) || head[3] == '\r' || head[3] == '\n'));
+  const std::optional<std::string_view> line = whole_line();
+  auto line_is = [&](std::string_view word) { return line && trimmed(*line) == word; };
+
+  if (!unbalanced_) {
+    switch (where_) {
+      case Where::Outside:
+      case Where::Members:
+        if (where_ == Where::Outside ? gocad_line : member_line) {
+          if (is_group_first_line(head)) {
+            // A nested group inherits the ZPOSITIVE of the group around it until it has its own.
+            groups_.push_back(groups_.empty() ? std::nullopt : groups_.back());
+            where_ = Where::GroupHeader;
+          } else {
+            start_ = offset_;
+            where_ = Where::Object;
+          }
+        } else if (where_ == Where::Members && line_is("END_MEMBERS")) {
+          where_ = Where::AfterMembers;
+        } else if (where_ == Where::Members && end_line) {
+          unbalanced_ = true;
+        }
+        break;
+      case Where::Object:
+        if (end_line) {
+          ranges_.push_back({{start_, offset_ + line_length_ + 1},
+                             groups_.empty() ? std::nullopt : groups_.back()});
+          where_ = groups_.empty() ? Where::Outside : Where::Members;
+        }
+        break;
+      case Where::GroupHeader:
+        if (line_is("BEGIN_MEMBERS")) {
+          where_ = Where::Members;
+        } else if (end_line) {
+          end_group();  // a group without members
+        } else if (member_line) {
+          unbalanced_ = true;
+        } else if (line) {
+          if (auto z = zpositive_value(*line)) groups_.back() = std::move(z);
+        }
+        break;
+      case Where::AfterMembers:
+        if (end_line) {
+          end_group();
+        } else if (member_line || line_is("BEGIN_MEMBERS")) {
+          unbalanced_ = true;
+        }
+        break;
+    }
+  }
+  offset_ += line_length_ + 1;
+  line_length_ = 0;
+  head_size_ = 0;
+}
+
+}  // namespace vantor::parsers::gocad
