@@ -4,13 +4,6 @@
 
 namespace vantor::parsers::gocad {
 
-vantor::helper::Result<FileGeometries> read_voxet_or_gsurf(
-    const std::vector<GocadRecord>& /*records*/, GocadType type,
-    const std::filesystem::path& /*dir*/, ZMode /*z_mode*/) {
-  return vantor::helper::ErrorReport::message(std::string(display(type)) +
-                                              " objects are not supported yet");
-}
-
 vantor::helper::Result<FileGeometries> read_s_grid(ParseBuffer& /*buffer*/,
                                                    const std::filesystem::path& /*dir*/,
                                                    ZMode /*z_mode*/) {
