@@ -140,8 +140,7 @@ TEST(ParseGocad, BodyErrors) {
             "invalid syntax: 'Parser with message CrLf' ");
   EXPECT_EQ(error_of(kHead + "TFACE\nVRTX 1 0 0 0\nHEADER {\nname:never closed\n"),
             "The ifle is incomplete");
-  EXPECT_EQ(error_of("GOCAD Voxet 1\nHEADER {\nname:v\n}\nEND\n"),
-            "No valid AXIS_O entry found");
+  EXPECT_EQ(error_of("GOCAD Voxet 1\nHEADER {\nname:v\n}\nEND\n"), "No valid AXIS_O entry found");
   EXPECT_EQ(error_of("GOCAD SGrid 1\nHEADER {\nname:v\n}\nEND\n"),
             "No points file/AXIS_N found for SGrid");
 }
