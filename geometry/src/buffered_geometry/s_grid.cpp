@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "geometry/geometry_error.hpp"
@@ -70,8 +72,29 @@ struct ShownFace {
 // Largest ring per face kind (16 MiB each); larger layers fall back to the hash map more often.
 constexpr std::size_t kMaxRecentNodes = std::size_t{1} << 20;
 
+// The node flag words, read in place from their big-endian bytes.
+class FlagWords {
+ public:
+  explicit FlagWords(const std::uint8_t* bytes) : bytes_(bytes) {}
+
+  std::uint32_t operator[](std::size_t node) const {
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes_ + 4 * node, 4);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    return word;
+  }
+
+ private:
+  const std::uint8_t* bytes_;
+};
+
+// Every bit that can show a face; a cell whose corners have none of them shows nothing.
+constexpr std::uint32_t kShowBits = NodeFlags::kFaceU | NodeFlags::kFaceV | NodeFlags::kFaceW |
+                                    NodeFlags::kCornerU | NodeFlags::kCornerV |
+                                    NodeFlags::kCornerW | NodeFlags::kCornerAll;
+
 bool face_shown(const FaceKind& face, const std::array<std::size_t, 8>& node,
-                const std::uint32_t* words) {
+                const FlagWords& words) {
   if (words[node[face.corners[0]]] & face.face_bit) return true;
   const std::uint32_t corner_bits = face.corner_bit | NodeFlags::kCornerAll;
   for (unsigned c : face.corners) {
@@ -94,6 +117,7 @@ vantor::helper::Result<SGrid> SGrid::create(GeometryHeader header, SGridLayout l
   grid.bound = layout.bound;
   grid.region_flags = std::move(layout.region_flags);
   grid.points.reserve(std::min(layout.reserved_points, kMaxReservedPoints));
+  detail::advise_huge_pages(grid.points);
   grid.split_faces.face_sets.reserve(std::min(layout.reserved_face_sets, kMaxReservedFaceSets));
   grid.header = std::move(header);
   grid.alignment = layout.alignment;
@@ -150,10 +174,10 @@ struct CellWalk {
   }
 };
 
-// Flag words for a grid without node flags: no cell is dead and the outer boundary shows, by
+// Flag bytes for a grid without node flags: no cell is dead and the outer boundary shows, by
 // face bits on the first and last node layer of each axis.
-std::vector<std::uint32_t> boundary_words(const CellWalk& walk) {
-  std::vector<std::uint32_t> words(walk.du * walk.dv * walk.dw, 0);
+std::vector<std::uint8_t> boundary_flags(const CellWalk& walk) {
+  std::vector<std::uint8_t> bytes(4 * walk.du * walk.dv * walk.dw, 0);
   std::size_t n = 0;
   for (std::size_t w = 0; w < walk.dw; ++w) {
     const std::uint32_t w_bit = (w == 0 || w + 1 == walk.dw) ? NodeFlags::kFaceW : 0;
@@ -161,23 +185,30 @@ std::vector<std::uint32_t> boundary_words(const CellWalk& walk) {
       const std::uint32_t v_bit = (v == 0 || v + 1 == walk.dv) ? NodeFlags::kFaceV : 0;
       for (std::size_t u = 0; u < walk.du; ++u, ++n) {
         const std::uint32_t u_bit = (u == 0 || u + 1 == walk.du) ? NodeFlags::kFaceU : 0;
-        words[n] = u_bit | v_bit | w_bit;
+        const std::uint32_t word = u_bit | v_bit | w_bit;
+        bytes[4 * n + 1] = static_cast<std::uint8_t>(word >> 16);
+        bytes[4 * n + 2] = static_cast<std::uint8_t>(word >> 8);
       }
     }
   }
-  return words;
+  return bytes;
 }
 
-// The flag word of every node, checked against the node count together with the carried
-// properties: everything the walk reads is indexed by node.
-vantor::helper::Result<std::vector<std::uint32_t>> node_words(const SGrid& grid,
-                                                              const CellWalk& walk,
-                                                              std::uint64_t node_count,
-                                                              bool carry_properties) {
-  std::vector<std::uint32_t> words =
-      grid.node_flags ? grid.node_flags->decode() : boundary_words(walk);
-  if (words.size() < node_count) {
-    return GeometryError::InvalidSGrid("the grid holds " + std::to_string(words.size()) +
+// The big-endian flag bytes of every node: the grid's own, or generated ones (held in
+// `generated`) for a grid without node flags. Checked against the node count together with the
+// carried properties: everything the walk reads is indexed by node.
+vantor::helper::Result<const std::uint8_t*> node_flag_bytes(const SGrid& grid, const CellWalk& walk,
+                                                            std::uint64_t node_count,
+                                                            bool carry_properties,
+                                                            std::vector<std::uint8_t>& generated) {
+  if (!grid.node_flags) generated = boundary_flags(walk);
+  if (grid.node_flags && grid.node_flags->flag_esize != 4) {
+    return GeometryError::InvalidSGrid(
+        "node flags of " + std::to_string(grid.node_flags->flag_esize) + " bytes cannot be read");
+  }
+  const std::vector<std::uint8_t>& bytes = grid.node_flags ? grid.node_flags->flag_data : generated;
+  if (bytes.size() / 4 < node_count) {
+    return GeometryError::InvalidSGrid("the grid holds " + std::to_string(bytes.size() / 4) +
                                        " node flags but has " + std::to_string(node_count) +
                                        " nodes");
   }
@@ -190,13 +221,23 @@ vantor::helper::Result<std::vector<std::uint32_t>> node_words(const SGrid& grid,
       }
     }
   }
-  return words;
+  return bytes.data();
 }
 
-std::size_t count_shown_faces(const CellWalk& walk, const std::uint32_t* words) {
+// True when the cell is dead, or none of its corners has a bit that could show a face.
+bool shows_nothing(std::size_t base, const std::array<std::size_t, 8>& node,
+                   const FlagWords& words) {
+  const std::uint32_t first = words[base];
+  if (first & NodeFlags::kDead) return true;
+  std::uint32_t any = first;
+  for (unsigned k = 1; k < 8; ++k) any |= words[node[k]];
+  return (any & kShowBits) == 0;
+}
+
+std::size_t count_shown_faces(const CellWalk& walk, const FlagWords& words) {
   std::size_t shown = 0;
   walk.for_each_cell([&](std::size_t base, const std::array<std::size_t, 8>& node) {
-    if (words[base] & NodeFlags::kDead) return;
+    if (shows_nothing(base, node, words)) return;
     for (const FaceKind& face : kFaceKinds) shown += face_shown(face, node, words) ? 1 : 0;
   });
   return shown;
@@ -211,7 +252,7 @@ std::size_t count_shown_faces(const CellWalk& walk, const std::uint32_t* words) 
 template <class Matcher>
 class FaceMesher {
  public:
-  FaceMesher(const SGrid& grid, const CellWalk& walk, const std::uint32_t* words, Tin& tin,
+  FaceMesher(const SGrid& grid, const CellWalk& walk, const FlagWords& words, Tin& tin,
              std::size_t shown, bool carry_properties)
       : grid_(grid),
         words_(words),
@@ -310,7 +351,7 @@ class FaceMesher {
   }
 
   const SGrid& grid_;
-  const std::uint32_t* words_;
+  FlagWords words_;
   Tin& tin_;
   Matcher matcher_;
   bool has_split_;
@@ -343,11 +384,13 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   const CellWalk walk(static_cast<std::size_t>(grid.bound.du()),
                       static_cast<std::size_t>(grid.bound.dv()),
                       static_cast<std::size_t>(grid.bound.dw()));
-  VANTOR_TRY(const std::vector<std::uint32_t> words,
-             node_words(grid, walk, node_count, carry_properties));
+  std::vector<std::uint8_t> generated;
+  VANTOR_TRY(const std::uint8_t* flag_bytes,
+             node_flag_bytes(grid, walk, node_count, carry_properties, generated));
+  const FlagWords words(flag_bytes);
 
   // Counting first sizes the triangle list and the matcher exactly enough.
-  const std::size_t shown = count_shown_faces(walk, words.data());
+  const std::size_t shown = count_shown_faces(walk, words);
   if (shown == 0) return tin;
 
   VANTOR_INFO(kTarget, "convert_to_mesh_with_matcher");
@@ -356,9 +399,9 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   tin.vertices.reserve(shown + shown / 4 + 64);
   detail::advise_huge_pages(tin.triangles);
   detail::advise_huge_pages(tin.vertices);
-  FaceMesher<Matcher> mesher(grid, walk, words.data(), tin, shown, carry_properties);
+  FaceMesher<Matcher> mesher(grid, walk, words, tin, shown, carry_properties);
   walk.for_each_cell([&](std::size_t base, const std::array<std::size_t, 8>& node) {
-    if (!(words[base] & NodeFlags::kDead)) mesher.add_cell(base, node);
+    if (!shows_nothing(base, node, words)) mesher.add_cell(base, node);
   });
   return tin;
 }

@@ -204,8 +204,6 @@ Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const std::filesystem::p
   layout.reserved_face_sets = distinct_face_set_names(text.face_sets);
   layout.alignment = *info.prop_alignment;
   VANTOR_TRY(SGrid * grid, vantor::geometry::add_part(collection, {}, std::move(layout)));
-  // Points are reserved once their file has shown it holds them.
-  grid->points.shrink_to_fit();
 
   const bool keep_z = info.keeps_z();
   const double z_sign = keep_z ? 1.0 : -1.0;
