@@ -4,7 +4,7 @@
 #include <string>
 
 #include "helper/log.hpp"
-#include "parsers/open_file.hpp"
+#include "parsers/side_file.hpp"
 
 namespace vantor::parsers::gocad {
 
@@ -21,17 +21,10 @@ vantor::helper::Result<std::optional<vantor::geometry::RegionFlags>> read_grid_r
                                                           << *info.flags_offset);
     return std::optional<vantor::geometry::RegionFlags>();
   }
-  VANTOR_TRY(const std::filesystem::path path, checked_path(dir, *info.region_flags_file));
-  std::error_code ec;
-  const std::uint64_t size = std::filesystem::file_size(path, ec);
-  if (ec) return vantor::helper::ErrorReport::io(ec);
   const auto offset = static_cast<std::uint64_t>(*info.flags_offset);
-  if (offset > size) {
-    return vantor::helper::ErrorReport::message("Offset " + std::to_string(offset) +
-                                                " lies beyond the end of " + path.string() + " (" +
-                                                std::to_string(size) + " bytes)");
-  }
-  std::ifstream file(path, std::ios::binary);
+  // Opening it as a side file checks that it is a regular file holding the offset.
+  VANTOR_TRY(const SideFile checked, SideFile::open(dir, *info.region_flags_file, offset));
+  std::ifstream file(checked.label(), std::ios::binary);
   if (!file) return vantor::helper::ErrorReport::io(std::make_error_code(std::errc::io_error));
   VANTOR_TRY(vantor::geometry::RegionFlags flags,
              vantor::geometry::read_region_flags(
