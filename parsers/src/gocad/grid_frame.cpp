@@ -134,7 +134,7 @@ vantor::helper::Result<GridFrame> read_grid_frame(const std::vector<GocadRecord>
     std::size_t flat = 3;
     std::size_t flat_count = 0;
     for (std::size_t a = 0; a < 3; ++a) {
-      if (counts[a] == 1.0) {
+      if (frame.nodes[a] == 1) {
         flat = a;
         ++flat_count;
       }

@@ -1,6 +1,7 @@
 #include "parsers/gocad/grid_helper.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -160,8 +161,9 @@ vantor::helper::Result<vantor::geometry::Property> read_property_values(
       const std::uint8_t* b = block.data() + i;
       const double value = shorts ? static_cast<double>(static_cast<std::int16_t>(be_u16(b)))
                                   : static_cast<double>(be_f32(b));
-      const bool missing =
-          header.no_data_value && vantor::helper::floats::approx_eq(value, *header.no_data_value);
+      // Most values are far from the no-data value; the tolerance test runs only near it.
+      const bool missing = header.no_data_value && std::abs(value - *header.no_data_value) < 1.0 &&
+                           vantor::helper::floats::approx_eq(value, *header.no_data_value);
       if (shorts) {
         ints->push(missing ? std::nullopt : std::optional<std::int64_t>(std::int64_t(value)));
       } else {
