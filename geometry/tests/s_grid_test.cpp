@@ -68,9 +68,12 @@ std::vector<Corners> corners_of(const Tin& tin) {
 // Without node flags no cell is dead and exactly the outer boundary shows: the same faces as
 // face bits on the first and last node layer of each axis.
 TEST(SGridMesh, WithoutNodeFlagsShowsTheOuterBoundary) {
-  for (auto [nu, nv, nw] : {std::tuple{2, 2, 2}, std::tuple{4, 3, 2}, std::tuple{3, 4, 5}}) {
+  for (auto [a, b, c] : {std::tuple{2, 2, 2}, std::tuple{4, 3, 2}, std::tuple{3, 4, 5}}) {
+    const std::int64_t nu = a, nv = b, nw = c;
     SGrid flagged = lattice(nu, nv, nw, [&](std::size_t n) {
-      const std::int64_t u = n % nu, v = (n / nu) % nv, w = n / (nu * nv);
+      const auto u = static_cast<std::int64_t>(n) % nu,
+                 v = (static_cast<std::int64_t>(n) / nu) % nv,
+                 w = static_cast<std::int64_t>(n) / (nu * nv);
       return ((u == 0 || u == nu - 1) ? NodeFlags::kFaceU : 0u) |
              ((v == 0 || v == nv - 1) ? NodeFlags::kFaceV : 0u) |
              ((w == 0 || w == nw - 1) ? NodeFlags::kFaceW : 0u);
