@@ -117,13 +117,20 @@ TEST_F(SGridReader, PointFiles) {
   std::filesystem::remove(dir_ / "p@@");
   EXPECT_EQ(error_of(sgrid(kKeys)), "invalid file : '" + p + "'");
 
-  // 64-bit points: said by the header, or told by a file of 24 bytes per node.
+  // 64-bit points: told by a file of 24 bytes per node, or said by the header (here the file
+  // holds one point more, so its size alone would read it as 18 float32 points).
   std::vector<double> xyz;
   for (int n = 0; n < 8; ++n) xyz.insert(xyz.end(), {0.1 * n, 0, 1e300});
   write("p@@", be_doubles(xyz));
-  for (const std::string& said :
-       {std::string(), std::string("BINARY_POINTS_IN_DOUBLE_PRECISION 1\n")}) {
-    auto g = parse(sgrid(kKeys + said));
+  auto by_size = parse(sgrid(kKeys));
+  ASSERT_TRUE(by_size) << by_size.error().display();
+  EXPECT_EQ(grid_of(*by_size).points[3], (Point{0.1 * 3, 0, 1e300}));
+  xyz.insert(xyz.end(), {0, 0, 0});
+  write("p@@", be_doubles(xyz));
+  const std::string header_on = "GOCAD SGrid 1\nHEADER {\nname:g\ndouble_precision_binary: on\n}\n";
+  for (const std::string& text :
+       {sgrid(kKeys + "BINARY_POINTS_IN_DOUBLE_PRECISION 1\n"), header_on + kKeys + "END\n"}) {
+    auto g = parse(text);
     ASSERT_TRUE(g) << g.error().display();
     EXPECT_EQ(grid_of(*g).points[3], (Point{0.1 * 3, 0, 1e300}));
   }
