@@ -32,11 +32,11 @@ struct GridFrame {
   std::array<vantor::geometry::Vec3u, 3> cell{};  // axis * step
   vantor::geometry::GridBound bound;
 
-  // The position of node (0, 0, 0) spanned by the axes in `use` (the w axis is left out for
-  // elevation grids, whose height comes from a property).
+  // The position of node (0, 0, 0): the origin moved to AXIS_MIN along u, v and, `with_w`, w
+  // (elevation grids leave w out: their height comes from a property).
   std::array<double, 3> first_node(bool with_w) const;
 
-  // nodes[0] * nodes[1] (* nodes[2]); the reader has checked that these fit.
+  // Node counts of the u-v plane and of the whole grid; read_grid_frame checked that they fit.
   std::uint64_t plane_count() const { return nodes[0] * nodes[1]; }
 
   std::uint64_t node_count() const { return nodes[0] * nodes[1] * nodes[2]; }
