@@ -2,7 +2,9 @@
 # Converts every GOCAD file of the shared corpus that holds a TSurf object, then the group file
 # holding a PLine (target android) and the solid with its boundary model (target ios: the OBJ
 # writer takes no tetrahedra), and checks each output folder with the independent validator
-# (third-party USD and OBJ readers).
+# (third-party USD and OBJ readers). Then converts every grid file (Voxet, GSurf, SGrid without
+# TSurf objects) on its own, beside its side files: grids that become meshes are validated, plain
+# voxets must end with both writers' refusals.
 #
 #   scripts/check-corpus.sh [VANTOR_BINARY] [CORPUS_DIR]
 #
@@ -67,3 +69,60 @@ check_one() {
 }
 check_one earthsci/pline.gp pline.gp android
 check_one ringmesh/geomodel3d.so geomodel3d.ts ios
+
+# Grid files, each in its own tree with the side files of its folder.
+refusal_usd='Error: "Ordinary Voxet does not support USD-Writer"'
+refusal_obj='Error: "Voxets are not supported by the obj writer."'
+# Files whose side files do not match their header upstream: the run must say so.
+declare -A known_error=(
+  ["implicitbenchmark/Claudius/Results_Lachlan/Results.vo"]='Error: "Failed to read property: '
+)
+failures=0
+grids=0
+while IFS= read -r -d '' file; do
+  grep -q -a -E -m1 '^GOCAD (Voxet|SGrid|GSurf)' "$file" || continue
+  grep -q -a -m1 '^GOCAD TSurf' "$file" && continue
+  rel="${file#"$corpus"/}"
+  grids=$((grids + 1))
+  tree="$work/grids/$grids"
+  mkdir -p "$tree/in/Grids"
+  cp "$file" "$tree/in/Grids/$(basename "${file%.*}").ts"
+  find "$(dirname "$file")" -maxdepth 1 -name '*@@' -exec cp {} "$tree/in/Grids/" \;
+  # A voxet without a W or Z height property stays a voxet, which no writer takes.
+  plain=0
+  if grep -q -a -m1 '^GOCAD Voxet' "$file" &&
+    ! grep -q -a -E '^PROPERTY[[:space:]]+[0-9]+[[:space:]]+"?[WZ]"?[[:space:]]*$' "$file"; then
+    plain=1
+  fi
+  for platform in ios android; do
+    out="$tree/out-$platform"
+    status=0
+    "$vantor" -i "$tree/in" -o "$out" --target-platform "$platform" >"$tree/stdout" 2>"$tree/stderr" ||
+      status=$?
+    err="$(cat "$tree/stderr")"
+    if [[ -n "${known_error[$rel]:-}" ]]; then
+      expected="${known_error[$rel]}"
+      if [[ $status -ne 1 || "$err" != "$expected"* ]]; then
+        echo "check-corpus: $rel ($platform): expected an error starting $expected, got status $status: $err" >&2
+        failures=$((failures + 1))
+      fi
+    elif [[ $plain -eq 1 ]]; then
+      expected="$refusal_usd"
+      [[ $platform == android ]] && expected="$refusal_obj"
+      if [[ $status -ne 1 || "$err" != "$expected" ]]; then
+        echo "check-corpus: $rel ($platform): expected $expected, got status $status: $err" >&2
+        failures=$((failures + 1))
+      fi
+    elif [[ $status -ne 0 ]]; then
+      echo "check-corpus: $rel ($platform) failed: $err" >&2
+      failures=$((failures + 1))
+    elif ! "$validator" "$out" >"$tree/validate" 2>&1; then
+      cat "$tree/validate" >&2
+      failures=$((failures + 1))
+    fi
+  done
+  echo "check-corpus: grid file $rel done"
+done < <(find "$corpus" -type f ! -name '*@@' ! -name '*.md' -print0 | sort -z)
+
+echo "check-corpus: $grids grid files, $failures failures"
+[[ $failures -eq 0 ]]

@@ -38,11 +38,14 @@ Result<Geometry> read_object(const fs::path& folder, const std::string& file_nam
   VANTOR_TRY(vantor::parsers::FileGeometries collection,
              gocad::parse_gocad(folder, file_name, options,
                                 gocad::ByteRange{header.start_offset, header.end_offset}));
-  // The default colour goes to the first part when it is a mesh that can show it.
+  // The default colour goes to the first part when it is a mesh or a grid that becomes one,
+  // so that the written colour and the feature's colour agree.
   if (!collection.parts.empty()) {
+    using vantor::geometry::GeometryKind;
     const auto kind = collection.parts.front().kind();
-    if (kind == vantor::geometry::GeometryKind::Tin ||
-        kind == vantor::geometry::GeometryKind::Tetrahedral) {
+    if (kind == GeometryKind::Tin || kind == GeometryKind::Tetrahedral ||
+        kind == GeometryKind::SGrid || kind == GeometryKind::ElevationGrid ||
+        kind == GeometryKind::Voxet || kind == GeometryKind::PlainVoxet) {
       collection.parts.front().header().metadata.emplace_back(
           vantor::geometry::PropertyName::color(), vantor::geometry::MetadataValue(colour));
     }

@@ -65,15 +65,28 @@ std::vector<Corners> corners_of(const Tin& tin) {
   return out;
 }
 
-TEST(SGridMesh, WithoutNodeFlagsIsEmpty) {
-  SGridLayout layout;
-  layout.bound = {{0, 0, 0}, {2, 2, 2}};
-  SGrid grid = *SGrid::create({}, layout);
-  for (int i = 0; i < 8; ++i) grid.push_point({});
-  auto tin = convert_to_mesh(grid, false);
-  ASSERT_TRUE(tin);
-  EXPECT_TRUE(tin->vertices.empty());
-  EXPECT_TRUE(tin->triangles.empty());
+// Without node flags no cell is dead and exactly the outer boundary shows: the same faces as
+// face bits on the first and last node layer of each axis.
+TEST(SGridMesh, WithoutNodeFlagsShowsTheOuterBoundary) {
+  for (auto [a, b, c] : {std::tuple{2, 2, 2}, std::tuple{4, 3, 2}, std::tuple{3, 4, 5}}) {
+    const std::int64_t nu = a, nv = b, nw = c;
+    SGrid flagged = lattice(nu, nv, nw, [&](std::size_t n) {
+      const auto u = static_cast<std::int64_t>(n) % nu,
+                 v = (static_cast<std::int64_t>(n) / nu) % nv,
+                 w = static_cast<std::int64_t>(n) / (nu * nv);
+      return ((u == 0 || u == nu - 1) ? NodeFlags::kFaceU : 0u) |
+             ((v == 0 || v == nv - 1) ? NodeFlags::kFaceV : 0u) |
+             ((w == 0 || w == nw - 1) ? NodeFlags::kFaceW : 0u);
+    });
+    SGrid plain = flagged;
+    plain.node_flags.reset();
+    auto tin = convert_to_mesh(plain, false);
+    ASSERT_TRUE(tin);
+    EXPECT_EQ(tin->triangles, convert_to_mesh(flagged, false)->triangles);
+    // Two triangles per boundary cell face.
+    const std::size_t cu = nu - 1, cv = nv - 1, cw = nw - 1;
+    EXPECT_EQ(tin->triangles.size(), 4 * (cu * cv + cv * cw + cu * cw)) << nu << nv << nw;
+  }
 }
 
 TEST(SGridMesh, OneCellWithAllCornerBitsShowsSixFaces) {

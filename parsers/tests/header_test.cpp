@@ -135,16 +135,13 @@ TEST(GeomInfo, NameRegionsAndFlags) {
   EXPECT_EQ(geom_info_from_records({}, kAnyZ, GocadType::TSurf).error().display(),
             "No Header found");
 
-  for (auto [key, value, error] :
-       {std::tuple{"FLAGS_BIT_LENGTH", "6",
-                   "Invalid file: Gocad FLAGS_BIT_LENGTH must be at least 7, but is 6"},
-        std::tuple{"FLAGS_ESIZE", "1",
-                   "Invalid file: Gocad FLAGS_ESIZE must be at least 2 if present but is 1"},
-        std::tuple{"FLAGS_ESIZE", "0",
-                   "Invalid file: Gocad FLAGS_ESIZE must be at least 2 if present but is 0"}}) {
-    GocadGeomInfo voxet(GocadType::Voxet);
+  // Small bit lengths and element sizes are valid (1-byte flags with 3 bits are common): the
+  // description is complete whatever they are.
+  for (auto [key, value] : {std::pair{"FLAGS_BIT_LENGTH", "3"}, std::pair{"FLAGS_ESIZE", "1"},
+                            std::pair{"FLAGS_ESIZE", "0"}}) {
+    GocadGeomInfo voxet = *info;
     ASSERT_TRUE(voxet.apply(entry(key, {value}), kAnyZ));
-    EXPECT_EQ(voxet.has_regions().error().display(), error);
+    EXPECT_TRUE(*voxet.has_regions()) << key << " " << value;
   }
 }
 

@@ -131,10 +131,9 @@ TEST(ParseGocad, BodyErrors) {
             "invalid syntax: 'Parser with message CrLf' ");
   EXPECT_EQ(error_of(kHead + "TFACE\nVRTX 1 0 0 0\nHEADER {\nname:never closed\n"),
             "The ifle is incomplete");
-  EXPECT_EQ(error_of("GOCAD Voxet 1\nHEADER {\nname:v\n}\nEND\n"),
-            "Voxet objects are not supported yet");
+  EXPECT_EQ(error_of("GOCAD Voxet 1\nHEADER {\nname:v\n}\nEND\n"), "No valid AXIS_O entry found");
   EXPECT_EQ(error_of("GOCAD SGrid 1\nHEADER {\nname:v\n}\nEND\n"),
-            "SGrid objects are not supported yet");
+            "No points file/AXIS_N found for SGrid");
 }
 
 TEST(ParseGocad, UnknownLinesWarn) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "geometry/geometry_error.hpp"
@@ -70,8 +72,29 @@ struct ShownFace {
 // Largest ring per face kind (16 MiB each); larger layers fall back to the hash map more often.
 constexpr std::size_t kMaxRecentNodes = std::size_t{1} << 20;
 
+// The node flag words, read in place from their big-endian bytes.
+class FlagWords {
+ public:
+  explicit FlagWords(const std::uint8_t* bytes) : bytes_(bytes) {}
+
+  std::uint32_t operator[](std::size_t node) const {
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes_ + 4 * node, 4);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    return word;
+  }
+
+ private:
+  const std::uint8_t* bytes_;
+};
+
+// Every bit that can show a face; a cell whose corners have none of them shows nothing.
+constexpr std::uint32_t kShowBits = NodeFlags::kFaceU | NodeFlags::kFaceV | NodeFlags::kFaceW |
+                                    NodeFlags::kCornerU | NodeFlags::kCornerV |
+                                    NodeFlags::kCornerW | NodeFlags::kCornerAll;
+
 bool face_shown(const FaceKind& face, const std::array<std::size_t, 8>& node,
-                const std::uint32_t* words) {
+                const FlagWords& words) {
   if (words[node[face.corners[0]]] & face.face_bit) return true;
   const std::uint32_t corner_bits = face.corner_bit | NodeFlags::kCornerAll;
   for (unsigned c : face.corners) {
@@ -94,6 +117,7 @@ vantor::helper::Result<SGrid> SGrid::create(GeometryHeader header, SGridLayout l
   grid.bound = layout.bound;
   grid.region_flags = std::move(layout.region_flags);
   grid.points.reserve(std::min(layout.reserved_points, kMaxReservedPoints));
+  detail::advise_huge_pages(grid.points);
   grid.split_faces.face_sets.reserve(std::min(layout.reserved_face_sets, kMaxReservedFaceSets));
   grid.header = std::move(header);
   grid.alignment = layout.alignment;
@@ -110,31 +134,81 @@ vantor::helper::Result<void> SGrid::append_region_flags(std::span<const std::uin
   return region_flags->append(bytes);
 }
 
-template <class Matcher>
-vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties) {
-  VANTOR_INFO(kTarget, "convert_to_mesh");
-  const std::uint64_t du = grid.bound.du();
-  const std::uint64_t dv = grid.bound.dv();
-  const std::uint64_t dw = grid.bound.dw();
-  const std::uint64_t node_count = grid.bound.node_count();
+namespace {
 
-  Tin tin = empty_mesh(grid, carry_properties);
-  // Cells run from lower up to upper - 1: none without flags, or when an axis holds fewer
-  // than two nodes or runs backwards.
-  const GridPoint& lo = grid.bound.lower;
-  const GridPoint& hi = grid.bound.upper;
-  if (!grid.node_flags || du < 2 || dv < 2 || dw < 2 || hi.x < lo.x || hi.y < lo.y || hi.z < lo.z) {
-    return tin;
+// The node grid walked cell by cell: sizes, strides and the node offsets of a cell's corners.
+struct CellWalk {
+  std::size_t du = 0;
+  std::size_t dv = 0;
+  std::size_t dw = 0;
+  std::size_t stride_v = 0;
+  std::size_t stride_w = 0;
+  std::array<std::size_t, 8> corner_offset{};
+
+  CellWalk(std::size_t nu, std::size_t nv, std::size_t nw)
+      : du(nu), dv(nv), dw(nw), stride_v(nu), stride_w(nu * nv) {
+    corner_offset = {0,
+                     1,
+                     stride_v,
+                     stride_v + 1,
+                     stride_w,
+                     stride_w + 1,
+                     stride_w + stride_v,
+                     stride_w + stride_v + 1};
   }
 
-  // Everything below reads node-indexed data; check its length once, up front.
-  if (grid.points.size() < node_count) {
-    return GeometryError::InvalidSGrid("the grid holds " + std::to_string(grid.points.size()) +
-                                       " points but has " + std::to_string(node_count) + " nodes");
+  // Calls `visit(base, nodes)` for every cell in cell order: its first corner's node index and
+  // the node indices of its eight corners.
+  template <class Visit>
+  void for_each_cell(Visit&& visit) const {
+    for (std::size_t w = 0; w + 1 < dw; ++w) {
+      for (std::size_t v = 0; v + 1 < dv; ++v) {
+        std::size_t base = w * stride_w + v * stride_v;
+        for (std::size_t u = 0; u + 1 < du; ++u, ++base) {
+          std::array<std::size_t, 8> node;
+          for (unsigned k = 0; k < 8; ++k) node[k] = base + corner_offset[k];
+          visit(base, node);
+        }
+      }
+    }
   }
-  const std::vector<std::uint32_t> words = grid.node_flags->decode();
-  if (words.size() < node_count) {
-    return GeometryError::InvalidSGrid("the grid holds " + std::to_string(words.size()) +
+};
+
+// Flag bytes for a grid without node flags: no cell is dead and the outer boundary shows, by
+// face bits on the first and last node layer of each axis.
+std::vector<std::uint8_t> boundary_flags(const CellWalk& walk) {
+  std::vector<std::uint8_t> bytes(4 * walk.du * walk.dv * walk.dw, 0);
+  std::size_t n = 0;
+  for (std::size_t w = 0; w < walk.dw; ++w) {
+    const std::uint32_t w_bit = (w == 0 || w + 1 == walk.dw) ? NodeFlags::kFaceW : 0;
+    for (std::size_t v = 0; v < walk.dv; ++v) {
+      const std::uint32_t v_bit = (v == 0 || v + 1 == walk.dv) ? NodeFlags::kFaceV : 0;
+      for (std::size_t u = 0; u < walk.du; ++u, ++n) {
+        const std::uint32_t u_bit = (u == 0 || u + 1 == walk.du) ? NodeFlags::kFaceU : 0;
+        const std::uint32_t word = u_bit | v_bit | w_bit;
+        bytes[4 * n + 1] = static_cast<std::uint8_t>(word >> 16);
+        bytes[4 * n + 2] = static_cast<std::uint8_t>(word >> 8);
+      }
+    }
+  }
+  return bytes;
+}
+
+// The big-endian flag bytes of every node: the grid's own, or generated ones (held in
+// `generated`) for a grid without node flags. Checked against the node count together with the
+// carried properties: everything the walk reads is indexed by node.
+vantor::helper::Result<const std::uint8_t*> node_flag_bytes(const SGrid& grid, const CellWalk& walk,
+                                                            std::uint64_t node_count,
+                                                            bool carry_properties,
+                                                            std::vector<std::uint8_t>& generated) {
+  if (!grid.node_flags) generated = boundary_flags(walk);
+  if (grid.node_flags && grid.node_flags->flag_esize != 4) {
+    return GeometryError::InvalidSGrid(
+        "node flags of " + std::to_string(grid.node_flags->flag_esize) + " bytes cannot be read");
+  }
+  const std::vector<std::uint8_t>& bytes = grid.node_flags ? grid.node_flags->flag_data : generated;
+  if (bytes.size() / 4 < node_count) {
+    return GeometryError::InvalidSGrid("the grid holds " + std::to_string(bytes.size() / 4) +
                                        " node flags but has " + std::to_string(node_count) +
                                        " nodes");
   }
@@ -147,32 +221,176 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
       }
     }
   }
+  return bytes.data();
+}
 
-  const std::size_t stride_v = static_cast<std::size_t>(du);
-  const std::size_t stride_w = static_cast<std::size_t>(du * dv);
-  const std::array<std::size_t, 8> corner_offset = {0,
-                                                    1,
-                                                    stride_v,
-                                                    stride_v + 1,
-                                                    stride_w,
-                                                    stride_w + 1,
-                                                    stride_w + stride_v,
-                                                    stride_w + stride_v + 1};
-  const std::uint32_t* w_data = words.data();
+// True when the cell is dead, or none of its corners has a bit that could show a face.
+bool shows_nothing(std::size_t base, const std::array<std::size_t, 8>& node,
+                   const FlagWords& words) {
+  const std::uint32_t first = words[base];
+  if (first & NodeFlags::kDead) return true;
+  std::uint32_t any = first;
+  for (unsigned k = 1; k < 8; ++k) any |= words[node[k]];
+  return (any & kShowBits) == 0;
+}
 
-  // Count the shown faces first: it sizes the triangle list and the matcher exactly enough.
+std::size_t count_shown_faces(const CellWalk& walk, const FlagWords& words) {
   std::size_t shown = 0;
-  for (std::size_t w = 0; w + 1 < dw; ++w) {
-    for (std::size_t v = 0; v + 1 < dv; ++v) {
-      std::size_t base = w * stride_w + v * stride_v;
-      for (std::size_t u = 0; u + 1 < du; ++u, ++base) {
-        if (w_data[base] & NodeFlags::kDead) continue;
-        std::array<std::size_t, 8> node;
-        for (unsigned k = 0; k < 8; ++k) node[k] = base + corner_offset[k];
-        for (const FaceKind& face : kFaceKinds) shown += face_shown(face, node, w_data) ? 1 : 0;
+  walk.for_each_cell([&](std::size_t base, const std::array<std::size_t, 8>& node) {
+    if (shows_nothing(base, node, words)) return;
+    for (const FaceKind& face : kFaceKinds) shown += face_shown(face, node, words) ? 1 : 0;
+  });
+  return shown;
+}
+
+// Builds the triangles of the shown faces into a Tin, sharing vertices per face kind.
+//
+// A node's own point always resolves to the same vertex of a face kind, so the vertices of
+// recently seen (face kind, node) pairs are kept in a small ring that covers the nodes a cell
+// shares with the cells before it; only the rest goes through the vertex matcher. NaN points
+// never match anything and are not kept.
+template <class Matcher>
+class FaceMesher {
+ public:
+  FaceMesher(const SGrid& grid, const CellWalk& walk, const FlagWords& words, Tin& tin,
+             std::size_t shown, bool carry_properties)
+      : grid_(grid),
+        words_(words),
+        tin_(tin),
+        matcher_(tin.vertices, shown + shown / 4 + 64),
+        has_split_(!grid.split_nodes.empty()),
+        carry_properties_(carry_properties) {
+    while (ring_ < walk.stride_w + walk.stride_v + 2 && ring_ < kMaxRecentNodes) ring_ *= 2;
+    recent_.resize(kFaceKinds.size() * ring_);
+    ring_mask_ = ring_ - 1;
+  }
+
+  // All shown faces of one live cell. They are gathered first, with the hash slots of the
+  // corners the ring does not know loaded early, then resolved in order: the loads overlap.
+  void add_cell(std::size_t base, const std::array<std::size_t, 8>& node) {
+    std::array<ShownFace, 6> faces;
+    std::size_t face_count = 0;
+    for (unsigned f = 0; f < kFaceKinds.size(); ++f) {
+      if (gather_face(f, node, faces[face_count])) ++face_count;
+    }
+    for (std::size_t i = 0; i < face_count; ++i) emit_face(base, node, faces[i]);
+  }
+
+ private:
+  // Fills `s` for face kind `f` when the face is shown and keeps a triangle.
+  bool gather_face(unsigned f, const std::array<std::size_t, 8>& node, ShownFace& s) {
+    const FaceKind& face = kFaceKinds[f];
+    if (!face_shown(face, node, words_)) return false;
+    s.kind = f;
+    s.hashed = {};
+    for (unsigned i = 0; i < 4; ++i) {
+      const unsigned corner = face.corners[i];
+      const SplitNode* split = has_split_ ? grid_.split_nodes.find(node[corner], corner) : nullptr;
+      s.own[i] = split == nullptr;
+      s.p[i] = s.own[i] ? grid_.points[node[corner]] : split->point;
+    }
+    if (s.p[0] == s.p[2]) return false;
+    s.keep_a = !(s.p[1] == s.p[0] || s.p[1] == s.p[2]);
+    s.keep_b = !(s.p[3] == s.p[0] || s.p[3] == s.p[2]);
+    if (!s.keep_a && !s.keep_b) return false;
+    for (unsigned i = 0; i < 4; ++i) {
+      if (skipped(s, i)) continue;
+      const std::size_t n = node[face.corners[i]];
+      if (s.own[i] && recent_[f * ring_ + (n & ring_mask_)].node == n + 1) continue;
+      s.hash[i] = matcher_.hash(f, s.p[i]);
+      s.hashed[i] = true;
+      matcher_.prefetch(s.hash[i]);
+    }
+    return true;
+  }
+
+  static bool skipped(const ShownFace& s, unsigned i) {
+    return (i == 1 && !s.keep_a) || (i == 3 && !s.keep_b);
+  }
+
+  // Resolves the corners of a gathered face to vertices and appends its triangles.
+  void emit_face(std::size_t base, const std::array<std::size_t, 8>& node, const ShownFace& s) {
+    const unsigned f = s.kind;
+    const FaceKind& face = kFaceKinds[f];
+    std::array<std::size_t, 4> index{};
+    std::array<unsigned, 4> added{};  // face corner of each new vertex, in order
+    std::size_t added_count = 0;
+    for (unsigned i = 0; i < 4; ++i) {
+      if (skipped(s, i)) continue;
+      const std::size_t n = node[face.corners[i]];
+      RecentNode* cached = s.own[i] ? &recent_[f * ring_ + (n & ring_mask_)] : nullptr;
+      if (cached != nullptr && cached->node == n + 1) {
+        index[i] = cached->vertex;
+        continue;
+      }
+      const std::size_t before = tin_.vertices.size();
+      // A ring entry seen while gathering may have been replaced since when the ring is
+      // smaller than a cell's reach; then the hash is computed here.
+      index[i] = matcher_.index_of(f, s.p[i], s.hashed[i] ? s.hash[i] : matcher_.hash(f, s.p[i]));
+      if (tin_.vertices.size() != before) added[added_count++] = i;
+      if (cached != nullptr && s.p[i] == s.p[i]) *cached = RecentNode{n + 1, index[i]};
+    }
+    if (s.keep_a) tin_.triangles.push_back(Triangle{{index[0], index[2], index[1]}});
+    if (s.keep_b) tin_.triangles.push_back(Triangle{{index[0], index[3], index[2]}});
+    if (carry_properties_) carry_values(base, node, face, added, added_count);
+  }
+
+  // One value per new vertex: the node's for point properties, the cell's first corner's for
+  // cell properties.
+  void carry_values(std::size_t base, const std::array<std::size_t, 8>& node, const FaceKind& face,
+                    const std::array<unsigned, 4>& added, std::size_t added_count) {
+    std::vector<Property>& out = tin_.header.properties;
+    for (std::size_t n = 0; n < added_count; ++n) {
+      for (std::size_t q = 0; q < out.size(); ++q) {
+        const Property& source = grid_.header.properties[q];
+        const std::size_t at =
+            source.alignment == PropertyAlignment::Points ? node[face.corners[added[n]]] : base;
+        out[q].values.push(source.value_at(at));
       }
     }
   }
+
+  const SGrid& grid_;
+  FlagWords words_;
+  Tin& tin_;
+  Matcher matcher_;
+  bool has_split_;
+  bool carry_properties_;
+  std::size_t ring_ = 1;
+  std::size_t ring_mask_ = 0;
+  std::vector<RecentNode> recent_;
+};
+
+}  // namespace
+
+template <class Matcher>
+vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties) {
+  VANTOR_INFO(kTarget, "convert_to_mesh");
+  Tin tin = empty_mesh(grid, carry_properties);
+  // Cells run from lower up to upper - 1: none when an axis holds fewer than two nodes or
+  // runs backwards.
+  const GridPoint& lo = grid.bound.lower;
+  const GridPoint& hi = grid.bound.upper;
+  const std::uint64_t node_count = grid.bound.node_count();
+  if (grid.bound.du() < 2 || grid.bound.dv() < 2 || grid.bound.dw() < 2 || hi.x < lo.x ||
+      hi.y < lo.y || hi.z < lo.z) {
+    return tin;
+  }
+  // Enough points for every node is checked below, so the sizes fit a size_t.
+  if (grid.points.size() < node_count) {
+    return GeometryError::InvalidSGrid("the grid holds " + std::to_string(grid.points.size()) +
+                                       " points but has " + std::to_string(node_count) + " nodes");
+  }
+  const CellWalk walk(static_cast<std::size_t>(grid.bound.du()),
+                      static_cast<std::size_t>(grid.bound.dv()),
+                      static_cast<std::size_t>(grid.bound.dw()));
+  std::vector<std::uint8_t> generated;
+  VANTOR_TRY(const std::uint8_t* flag_bytes,
+             node_flag_bytes(grid, walk, node_count, carry_properties, generated));
+  const FlagWords words(flag_bytes);
+
+  // Counting first sizes the triangle list and the matcher exactly enough.
+  const std::size_t shown = count_shown_faces(walk, words);
   if (shown == 0) return tin;
 
   VANTOR_INFO(kTarget, "convert_to_mesh_with_matcher");
@@ -181,100 +399,10 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   tin.vertices.reserve(shown + shown / 4 + 64);
   detail::advise_huge_pages(tin.triangles);
   detail::advise_huge_pages(tin.vertices);
-  Matcher matcher(tin.vertices, shown + shown / 4 + 64);
-  const bool has_split = !grid.split_nodes.empty();
-  std::vector<Property>& out_properties = tin.header.properties;
-
-  // A node's own point always resolves to the same vertex of a face kind, so the vertices of
-  // recently seen (face kind, node) pairs are kept in a small ring that covers the nodes a
-  // cell shares with the cells before it; only the rest goes through the hash map. NaN points
-  // never match anything and are not kept.
-  std::size_t ring = 1;
-  while (ring < stride_w + stride_v + 2 && ring < kMaxRecentNodes) ring *= 2;
-  std::vector<RecentNode> recent(kFaceKinds.size() * ring);
-  const std::size_t ring_mask = ring - 1;
-
-  for (std::size_t w = 0; w + 1 < dw; ++w) {
-    for (std::size_t v = 0; v + 1 < dv; ++v) {
-      std::size_t base = w * stride_w + v * stride_v;
-      for (std::size_t u = 0; u + 1 < du; ++u, ++base) {
-        if (w_data[base] & NodeFlags::kDead) continue;
-        std::array<std::size_t, 8> node;
-        for (unsigned k = 0; k < 8; ++k) node[k] = base + corner_offset[k];
-
-        // First gather the cell's shown faces and start loading the hash slots of the corners
-        // the ring does not know, then resolve them in order: the loads overlap.
-        std::array<ShownFace, 6> faces;
-        std::size_t face_count = 0;
-        for (unsigned f = 0; f < kFaceKinds.size(); ++f) {
-          const FaceKind& face = kFaceKinds[f];
-          if (!face_shown(face, node, w_data)) continue;
-          ShownFace& s = faces[face_count];
-          s.kind = f;
-          s.hashed = {};
-          for (unsigned i = 0; i < 4; ++i) {
-            const unsigned corner = face.corners[i];
-            const SplitNode* split =
-                has_split ? grid.split_nodes.find(node[corner], corner) : nullptr;
-            s.own[i] = split == nullptr;
-            s.p[i] = s.own[i] ? grid.points[node[corner]] : split->point;
-          }
-          if (s.p[0] == s.p[2]) continue;
-          s.keep_a = !(s.p[1] == s.p[0] || s.p[1] == s.p[2]);
-          s.keep_b = !(s.p[3] == s.p[0] || s.p[3] == s.p[2]);
-          if (!s.keep_a && !s.keep_b) continue;
-          for (unsigned i = 0; i < 4; ++i) {
-            if ((i == 1 && !s.keep_a) || (i == 3 && !s.keep_b)) continue;
-            const std::size_t n = node[face.corners[i]];
-            if (s.own[i] && recent[f * ring + (n & ring_mask)].node == n + 1) continue;
-            s.hash[i] = matcher.hash(f, s.p[i]);
-            s.hashed[i] = true;
-            matcher.prefetch(s.hash[i]);
-          }
-          ++face_count;
-        }
-
-        for (std::size_t fi = 0; fi < face_count; ++fi) {
-          const ShownFace& s = faces[fi];
-          const unsigned f = s.kind;
-          const FaceKind& face = kFaceKinds[f];
-          std::array<std::size_t, 4> index{};
-          std::array<unsigned, 4> used{};  // face corner of each new vertex, in order
-          std::size_t new_count = 0;
-          for (unsigned i = 0; i < 4; ++i) {
-            if ((i == 1 && !s.keep_a) || (i == 3 && !s.keep_b)) continue;
-            const std::size_t n = node[face.corners[i]];
-            RecentNode* cached = s.own[i] ? &recent[f * ring + (n & ring_mask)] : nullptr;
-            if (cached != nullptr && cached->node == n + 1) {
-              index[i] = cached->vertex;
-              continue;
-            }
-            const std::size_t before = tin.vertices.size();
-            // A ring entry seen above may have been replaced since when the ring is smaller
-            // than a cell's reach; then the hash is computed here.
-            index[i] =
-                matcher.index_of(f, s.p[i], s.hashed[i] ? s.hash[i] : matcher.hash(f, s.p[i]));
-            if (tin.vertices.size() != before) used[new_count++] = i;
-            if (cached != nullptr && s.p[i] == s.p[i]) *cached = RecentNode{n + 1, index[i]};
-          }
-          if (s.keep_a) tin.triangles.push_back(Triangle{{index[0], index[2], index[1]}});
-          if (s.keep_b) tin.triangles.push_back(Triangle{{index[0], index[3], index[2]}});
-
-          if (carry_properties) {
-            for (std::size_t n = 0; n < new_count; ++n) {
-              for (std::size_t q = 0; q < out_properties.size(); ++q) {
-                const Property& source = grid.header.properties[q];
-                const std::size_t at = source.alignment == PropertyAlignment::Points
-                                           ? node[face.corners[used[n]]]
-                                           : base;
-                out_properties[q].values.push(source.value_at(at));
-              }
-            }
-          }
-        }
-      }
-    }
-  }
+  FaceMesher<Matcher> mesher(grid, walk, words, tin, shown, carry_properties);
+  walk.for_each_cell([&](std::size_t base, const std::array<std::size_t, 8>& node) {
+    if (!shows_nothing(base, node, words)) mesher.add_cell(base, node);
+  });
   return tin;
 }
 

@@ -105,15 +105,8 @@ vantor::helper::Result<void> GocadGeomInfo::apply(const GocadRecord& record, ZMo
 }
 
 vantor::helper::Result<bool> GocadGeomInfo::has_regions() const {
-  if (flags_bit_length && *flags_bit_length < 7) {
-    return ErrorReport::message("Invalid file: Gocad FLAGS_BIT_LENGTH must be at least 7, but is " +
-                                std::to_string(*flags_bit_length));
-  }
-  if (flags_esize && *flags_esize < 2) {
-    return ErrorReport::message(
-        "Invalid file: Gocad FLAGS_ESIZE must be at least 2 if present but is " +
-        std::to_string(*flags_esize));
-  }
+  // No check of the bit length or element size: valid files use 1-byte flags with 3 bits, and
+  // the reader leaves out what it cannot read.
   return flags_esize && flags_bit_length && flags_offset && flags_array_length &&
          region_flags_file && !regions.empty();
 }

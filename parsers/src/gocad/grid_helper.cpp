@@ -1,7 +1,8 @@
 #include "parsers/gocad/grid_helper.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 
 #include "helper/floats.hpp"
@@ -76,6 +77,9 @@ vantor::helper::Result<void> collect_grid_property(const GocadRecord& record,
     last.format = value;
   } else if (key == "PROP_STORAGE_TYPE") {
     last.storage_type = value;
+  } else if (key == "PROP_OFFSET") {
+    std::int64_t number = 0;
+    last.offset = scan::to_i64(value, number) ? std::optional<std::int64_t>(number) : std::nullopt;
   } else if (key == "PROP_ESIZE" || key == "PROP_SIGNED") {
     std::int64_t number = 0;
     std::optional<std::int64_t> parsed;
@@ -123,12 +127,9 @@ std::vector<vantor::geometry::Property> grid_property_declarations(
   return declarations;
 }
 
-vantor::helper::Result<vantor::geometry::Property> read_property_file(
-    const std::filesystem::path& dir, const GridPropertyHeader& header,
-    std::optional<std::size_t> count, vantor::geometry::PropertyAlignment alignment) {
-  const std::filesystem::path path = dir / header.file.value_or(std::string());
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ErrorReport::message("Failed to open file: " + path.string());
+vantor::helper::Result<vantor::geometry::Property> read_property_values(
+    SideFile& file, const GridPropertyHeader& header, std::optional<std::size_t> count,
+    vantor::geometry::PropertyAlignment alignment) {
   const bool shorts = header.is_categorical_short();
   const std::size_t size = shorts ? 2 : 4;
   vantor::geometry::Property property;
@@ -138,44 +139,51 @@ vantor::helper::Result<vantor::geometry::Property> read_property_file(
       vantor::geometry::PropertyValues(shorts ? PropertyType::Int64 : PropertyType::Float32);
   auto* ints = std::get_if<vantor::geometry::Int64Column>(&property.values.column());
   auto* floats = std::get_if<vantor::geometry::Float32Column>(&property.values.column());
-  std::vector<char> block(1 << 16);
-  std::size_t values_read = 0;
-  std::size_t carry = 0;
-  while (!count || values_read < *count) {
-    in.read(block.data() + carry, static_cast<std::streamsize>(block.size() - carry));
-    const std::size_t got = carry + static_cast<std::size_t>(in.gcount());
-    if (in.bad()) return ErrorReport::message("Failed to read property");
-    std::size_t i = 0;
-    for (; i + size <= got && (!count || values_read < *count); i += size, ++values_read) {
-      const auto* b = reinterpret_cast<const unsigned char*>(block.data() + i);
-      double value = 0;
-      if (shorts) {
-        value = static_cast<std::int16_t>(static_cast<std::uint16_t>((b[0] << 8) | b[1]));
-      } else {
-        const std::uint32_t bits = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
-                                   (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
-        float f = 0;
-        std::memcpy(&f, &bits, sizeof f);
-        value = f;
-      }
-      const bool missing =
-          header.no_data_value && vantor::helper::floats::approx_eq(value, *header.no_data_value);
+  const std::uint64_t in_file = file.size() / size;
+  if (count && in_file < *count) {
+    return ErrorReport::message("Failed to read property: " + file.label() + " holds " +
+                                std::to_string(in_file) + " values, " + std::to_string(*count) +
+                                " expected");
+  }
+  const std::uint64_t wanted = count ? *count : in_file;
+  if (!count && file.size() % size != 0) return ErrorReport::message("Failed to read property");
+  property.values.reserve(static_cast<std::size_t>(wanted));
+
+  // Whole values per block, so no value straddles two reads.
+  std::vector<std::uint8_t> block(std::size_t{1} << 16);
+  std::uint64_t left = wanted;
+  while (left > 0) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left * size, block.size()));
+    VANTOR_TRY(const std::size_t got, file.read(std::span(block.data(), want)));
+    if (got != want) return ErrorReport::message("Failed to read property");
+    for (std::size_t i = 0; i < got; i += size) {
+      const std::uint8_t* b = block.data() + i;
+      const double value = shorts ? static_cast<double>(static_cast<std::int16_t>(be_u16(b)))
+                                  : static_cast<double>(be_f32(b));
+      // Most values are far from the no-data value; the tolerance test runs only near it.
+      const bool missing = header.no_data_value && std::abs(value - *header.no_data_value) < 1.0 &&
+                           vantor::helper::floats::approx_eq(value, *header.no_data_value);
       if (shorts) {
         ints->push(missing ? std::nullopt : std::optional<std::int64_t>(std::int64_t(value)));
       } else {
         floats->push(missing ? std::nullopt : std::optional<float>(static_cast<float>(value)));
       }
     }
-    carry = got - i;
-    if (carry > 0) std::memmove(block.data(), block.data() + i, carry);
-    if (in.eof()) {
-      if (carry > 0 && (!count || values_read < *count)) {
-        return ErrorReport::message("Failed to read property");
-      }
-      break;
-    }
+    left -= got / size;
   }
   return property;
+}
+
+vantor::helper::Result<vantor::geometry::Property> read_property_file(
+    const std::filesystem::path& dir, const GridPropertyHeader& header,
+    std::optional<std::size_t> count, vantor::geometry::PropertyAlignment alignment) {
+  const std::string name = header.file.value_or(std::string());
+  const std::int64_t offset = header.offset.value_or(0);
+  auto file = offset < 0 ? SideFile::open(dir, name, ~std::uint64_t{0})
+                         : SideFile::open(dir, name, static_cast<std::uint64_t>(offset));
+  if (!file) return ErrorReport::message("Failed to open file: " + (dir / name).string());
+  return read_property_values(*file, header, count, alignment);
 }
 
 }  // namespace vantor::parsers::gocad

@@ -253,8 +253,9 @@ Result<void> write_single(const Geometry& geometry, WriterContext& context) {
       return write_mesh(mesh, tetra.header.name, tetra.header.metadata, context);
     }
     case GeometryKind::SGrid: {
+      // Not const: the mesh is moved on, not copied.
       VANTOR_TRY(
-          const vantor::geometry::Tin tin,
+          vantor::geometry::Tin tin,
           vantor::geometry::convert_to_mesh(*geometry.get_if<vantor::geometry::SGrid>(), false));
       return write_single(Geometry(std::move(tin)), context);
     }

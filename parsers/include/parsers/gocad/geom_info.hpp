@@ -48,8 +48,8 @@ struct GocadGeomInfo {
   // checks against `z_mode`).
   vantor::helper::Result<void> apply(const GocadRecord& record, ZMode z_mode);
 
-  // Whether the region-flags description is complete; fails when FLAGS_BIT_LENGTH is below 7 or
-  // FLAGS_ESIZE below 2.
+  // Whether the region-flags description is complete (sizes, offset, file and at least one
+  // region).
   vantor::helper::Result<bool> has_regions() const;
 };
 

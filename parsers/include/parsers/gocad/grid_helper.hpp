@@ -10,6 +10,7 @@
 #include "geometry/property.hpp"
 #include "helper/result.hpp"
 #include "parsers/gocad/record.hpp"
+#include "parsers/side_file.hpp"
 
 namespace vantor::parsers::gocad {
 
@@ -24,7 +25,8 @@ struct GridPropertyHeader {
   std::optional<std::int64_t> esize;
   std::optional<std::int64_t> signed_;  // PROP_SIGNED
   std::optional<double> no_data_value;
-  std::optional<bool> cell_aligned;  // true CELLS, false POINTS
+  std::optional<bool> cell_aligned;    // true CELLS, false POINTS
+  std::optional<std::int64_t> offset;  // PROP_OFFSET: where the values start in the file
 
   // A 2-byte signed short with "short" storage and "block" interpolation (any case).
   bool is_categorical_short() const;
@@ -51,12 +53,19 @@ vantor::helper::Result<std::vector<GridPropertyHeader>> grid_property_headers(
 std::vector<vantor::geometry::Property> grid_property_declarations(
     const std::vector<GridPropertyHeader>& list, vantor::geometry::PropertyAlignment wanted);
 
-// Reads the big-endian property file `dir / header.file` (float32, or int16 for categorical
-// shorts) into a column of its declared type; values equal to the no-data value are missing.
-// Reads at most `count` values when given. Fails with "Failed to open file: {path}" or "Failed
-// to read property" (read error, or a trailing partial value).
+// Reads the big-endian property file `dir / header.file` from its PROP_OFFSET on (float32, or
+// int16 for categorical shorts) into a column of its declared type; values equal to the no-data
+// value are missing. With `count`, exactly that many values are read (more in the file are left
+// alone). Fails with "Failed to open file: {path}" (missing, not a regular file, or an offset
+// beyond its end), "Failed to read property" (read error, or a trailing partial value), or
+// "Failed to read property: {path} holds {n} values, {count} expected".
 vantor::helper::Result<vantor::geometry::Property> read_property_file(
     const std::filesystem::path& dir, const GridPropertyHeader& header,
     std::optional<std::size_t> count, vantor::geometry::PropertyAlignment alignment);
+
+// As read_property_file, from an opened side file (positioned at the first value).
+vantor::helper::Result<vantor::geometry::Property> read_property_values(
+    SideFile& file, const GridPropertyHeader& header, std::optional<std::size_t> count,
+    vantor::geometry::PropertyAlignment alignment);
 
 }  // namespace vantor::parsers::gocad

@@ -30,7 +30,8 @@ struct GocadParseOptions {
 // (one per part marker; records before any marker go to an implicit first part) with one
 // column per declared property. Fails with the first grammar, header or body error
 // (ParserError::InvalidSyntax / IncompleteFile / InvalidFile, I/O errors, or the messages of
-// the header keys and body records); grid objects fail with "... not supported yet".
+// the header keys and body records). A Voxet or GSurf2D yields one Voxet or ElevationGrid part,
+// an SGrid one SGrid part, with their side files read from `dir`.
 vantor::helper::Result<FileGeometries> parse_gocad(const std::filesystem::path& dir,
                                                    std::string_view file_name,
                                                    const GocadParseOptions& options,

@@ -1,0 +1,82 @@
+#pragma once
+
+// Binary side files of grid objects (points, node flags, property values): headerless runs of
+// big-endian values, opened beside the GOCAD file. A side file can also be given from memory,
+// so that the decoding paths run without a file system (fuzz targets, tests).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "helper/result.hpp"
+
+namespace vantor::parsers {
+
+class SideFile {
+ public:
+  // Opens `dir / name` for reading from byte `offset` on. Fails as checked_path does (missing,
+  // or not a regular file: folders, FIFOs and devices are refused), with the I/O error, or
+  // with "Offset {offset} lies beyond the end of {path} ({size} bytes)".
+  static vantor::helper::Result<SideFile> open(const std::filesystem::path& dir,
+                                               std::string_view name, std::uint64_t offset = 0);
+
+  // Reads from `bytes` (which must outlive the reader), from byte `offset` on; an offset past
+  // the end fails as above.
+  static vantor::helper::Result<SideFile> from_memory(std::span<const std::uint8_t> bytes,
+                                                      std::uint64_t offset = 0,
+                                                      std::string label = "<memory>");
+
+  SideFile(SideFile&& other) noexcept;
+  SideFile& operator=(SideFile&& other) noexcept;
+  SideFile(const SideFile&) = delete;
+  SideFile& operator=(const SideFile&) = delete;
+  ~SideFile();
+
+  // Fills `out` as far as the file goes; returns the byte count (short only at the end).
+  // Fails with the I/O error.
+  vantor::helper::Result<std::size_t> read(std::span<std::uint8_t> out);
+
+  // Bytes from the offset to the end, as known when opened.
+  std::uint64_t size() const { return size_; }
+
+  // The path (or label) for messages.
+  const std::string& label() const { return label_; }
+
+ private:
+  SideFile() = default;
+
+  int fd_ = -1;
+  std::span<const std::uint8_t> memory_;
+  std::uint64_t size_ = 0;
+  std::string label_;
+};
+
+// Big-endian decoding of one value at `p`.
+inline std::uint16_t be_u16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+inline std::uint32_t be_u32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+inline float be_f32(const std::uint8_t* p) {
+  const std::uint32_t bits = be_u32(p);
+  float value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+inline double be_f64(const std::uint8_t* p) {
+  const std::uint64_t bits = (std::uint64_t{be_u32(p)} << 32) | be_u32(p + 4);
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+}  // namespace vantor::parsers

@@ -1,0 +1,103 @@
+#include "parsers/side_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include "parsers/open_file.hpp"
+#include "parsers/parser_error.hpp"
+
+namespace vantor::parsers {
+
+namespace {
+
+using vantor::helper::ErrorReport;
+
+ErrorReport beyond_end(std::uint64_t offset, const std::string& label, std::uint64_t size) {
+  return ErrorReport::message("Offset " + std::to_string(offset) + " lies beyond the end of " +
+                              label + " (" + std::to_string(size) + " bytes)");
+}
+
+}  // namespace
+
+vantor::helper::Result<SideFile> SideFile::open(const std::filesystem::path& dir,
+                                                std::string_view name, std::uint64_t offset) {
+  VANTOR_TRY(const std::filesystem::path path, checked_path(dir, name));
+  // Non-blocking, so that a FIFO swapped in after the check cannot hang the open; the type is
+  // checked again on the open descriptor.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return ErrorReport::io({errno, std::generic_category()});
+  SideFile file;
+  file.fd_ = fd;
+  file.label_ = path.string();
+
+  struct stat st {};
+
+  if (::fstat(fd, &st) != 0) return ErrorReport::io({errno, std::generic_category()});
+  if (!S_ISREG(st.st_mode)) return ParserError::InvalidFile(file.label_);
+  const auto total = static_cast<std::uint64_t>(st.st_size);
+  if (offset > total) return beyond_end(offset, file.label_, total);
+  if (offset > 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    return ErrorReport::io({errno, std::generic_category()});
+  }
+  file.size_ = total - offset;
+  return file;
+}
+
+vantor::helper::Result<SideFile> SideFile::from_memory(std::span<const std::uint8_t> bytes,
+                                                       std::uint64_t offset, std::string label) {
+  if (offset > bytes.size()) return beyond_end(offset, label, bytes.size());
+  SideFile file;
+  file.memory_ = bytes.subspan(static_cast<std::size_t>(offset));
+  file.size_ = file.memory_.size();
+  file.label_ = std::move(label);
+  return file;
+}
+
+SideFile::SideFile(SideFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      memory_(other.memory_),
+      size_(other.size_),
+      label_(std::move(other.label_)) {}
+
+SideFile& SideFile::operator=(SideFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    memory_ = other.memory_;
+    size_ = other.size_;
+    label_ = std::move(other.label_);
+  }
+  return *this;
+}
+
+SideFile::~SideFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+vantor::helper::Result<std::size_t> SideFile::read(std::span<std::uint8_t> out) {
+  if (fd_ < 0) {
+    const std::size_t n = std::min(out.size(), memory_.size());
+    std::copy_n(memory_.begin(), n, out.begin());
+    memory_ = memory_.subspan(n);
+    return n;
+  }
+  std::size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(fd_, out.data() + got, out.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorReport::io({errno, std::generic_category()});
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+}  // namespace vantor::parsers

@@ -1,0 +1,190 @@
+#include <sys/stat.h>
+
+#include <cmath>
+#include <map>
+
+#include "geometry/regular_grid.hpp"
+#include "grid_test_files.hpp"
+#include "helper/log.hpp"
+
+namespace {
+
+using grid_test::be_floats;
+using vantor::geometry::ElevationGrid;
+using vantor::geometry::Point;
+using vantor::geometry::RegularGrid;
+using vantor::geometry::Vec3u;
+using vantor::geometry::Voxet;
+
+// A Voxet header with the given frame lines and extra lines before END.
+std::string voxet(const std::string& frame, const std::string& extra = "") {
+  return "GOCAD Voxet 1\nHEADER {\nname:v\n}\n" + frame + extra + "END\n";
+}
+
+const std::string kFrame =
+    "AXIS_O 100 200 300\nAXIS_U 3 0 0\nAXIS_V 0 6 0\nAXIS_W 0 0 9\nAXIS_MIN 0 0 0\n"
+    "AXIS_MAX 1 1 1\nAXIS_N 4 4 4\n";
+
+const std::string kDensity =
+    "PROPERTY 1 density\nPROP_ESIZE 1 4\nPROP_ETYPE 1 IEEE\nPROP_FILE 1 density@@\n";
+
+using VoxetReader = grid_test::GridFolder;
+
+const RegularGrid& grid_of(const vantor::parsers::FileGeometries& g) {
+  if (const auto* v = g.parts.at(0).get_if<Voxet>()) return v->grid;
+  return g.parts.at(0).get_if<ElevationGrid>()->grid;
+}
+
+// The grid has exactly AXIS_N nodes from AXIS_MIN to AXIS_MAX along each axis: the cell is the
+// extent over N - 1, and the first node sits at AXIS_MIN.
+TEST_F(VoxetReader, NodesSpanMinToMax) {
+  write("density@@", be_floats(std::vector<float>(64, 1.0f)));
+  auto g = parse(voxet(kFrame, kDensity));
+  ASSERT_TRUE(g) << g.error().display();
+  const RegularGrid& grid = grid_of(*g);
+  EXPECT_EQ(grid.cell_vectors[0], (Vec3u{1, 0, 0}));
+  EXPECT_EQ(grid.cell_vectors[1], (Vec3u{0, 2, 0}));
+  EXPECT_EQ(grid.cell_vectors[2], (Vec3u{0, 0, 3}));
+  EXPECT_EQ(grid.bound.lower, (vantor::geometry::GridPoint{0, 0, 0}));
+  EXPECT_EQ(grid.bound.upper, (vantor::geometry::GridPoint{4, 4, 4}));
+  EXPECT_EQ(grid.header.feature_info, (std::array<double, 3>{100, 200, 300}));
+  ASSERT_EQ(grid.header.properties.size(), 1u);
+  EXPECT_EQ(grid.header.properties[0].values.size(), 64u);
+
+  // A sub-volume starts at its AXIS_MIN, not at the origin.
+  auto sub =
+      parse(voxet("AXIS_O 100 200 300\nAXIS_U 3 0 0\nAXIS_V 0 6 0\nAXIS_W 0 0 9\nAXIS_MIN 0.5 0 0\n"
+                  "AXIS_MAX 1 1 1\nAXIS_N 4 4 4\n",
+                  kDensity));
+  ASSERT_TRUE(sub) << sub.error().display();
+  EXPECT_EQ(grid_of(*sub).header.feature_info, (std::array<double, 3>{101.5, 200, 300}));
+  EXPECT_EQ(grid_of(*sub).cell_vectors[0], (Vec3u{0.5, 0, 0}));
+}
+
+TEST_F(VoxetReader, FlatAxisBecomesTheNormal) {
+  write("density@@", be_floats(std::vector<float>(16, 1.0f)));
+  auto g =
+      parse(voxet("AXIS_O 0 0 0\nAXIS_U 3 0 0\nAXIS_V 0 6 0\nAXIS_W 0 0 9\nAXIS_MIN 0 0 0\n"
+                  "AXIS_MAX 1 1 1\nAXIS_N 4 4 1\nZPOSITIVE Elevation\n",
+                  kDensity));
+  ASSERT_TRUE(g) << g.error().display();
+  // Unit normal of u and v, one (shorter) cell long.
+  EXPECT_EQ(grid_of(*g).cell_vectors[2], (Vec3u{0, 0, 1}));
+}
+
+TEST_F(VoxetReader, FrameErrors) {
+  const std::string head = "AXIS_O 0 0 0\nAXIS_U 1 0 0\nAXIS_V 0 1 0\nAXIS_W 0 0 1\n";
+  const std::map<std::string, std::string> cases = {
+      {head + "AXIS_MIN 0 0 0\nAXIS_MAX 1 1 1\nAXIS_N 10 10\n", "No valid AXIS_N entry found"},
+      {"AXIS_U 1 0 0\n", "No valid AXIS_O entry found"},
+      {head + "AXIS_MIN 0 0 0\nAXIS_MAX 1 1 1\nAXIS_N 10 1 1\n",
+       "One dimensional grids are not yet supported."},
+      {head + "AXIS_MIN 0 0 0\nAXIS_MAX nan 1 1\nAXIS_N 2 2 2\n",
+       "The grid key AXIS_MAX holds a value that is not a finite number"},
+      {head + "AXIS_MIN 0 0 0\nAXIS_MAX 1 1 1\nAXIS_N 4294967296 4294967296 2\n",
+       "A grid of 4294967296 x 4294967296 x 2 nodes is too large"},
+      {head + "AXIS_MIN 0 0 0\nAXIS_MAX 1 1 1\nAXIS_N 0 2 2\n",
+       "AXIS_N must hold node counts from 1 to 2^53, not 0"},
+      {"AXIS_O 0 0 0\nAXIS_U 1 0 0\nAXIS_V 2 0 0\nAXIS_W 0 0 1\nAXIS_MIN 0 0 0\n"
+       "AXIS_MAX 1 1 1\nAXIS_N 2 2 1\n",
+       "Parallel vectors are not valid to describe a Grid."},
+      {head + "AXIS_MIN 0 0 0\nAXIS_MAX 1 1 1\nAXIS_N 2 2 2\n", "No Property-Headers found"},
+  };
+  for (const auto& [frame, error] : cases) EXPECT_EQ(error_of(voxet(frame, "")), error) << frame;
+}
+
+// Blank lines, comments and lines no record form reads do not reach the property collector.
+TEST_F(VoxetReader, IgnoresBlankCommentAndUnreadableHeaderLines) {
+  write("density@@", be_floats(std::vector<float>(64, 1.0f)));
+  EXPECT_EQ(error_of(voxet(kFrame + "\n# a comment\n\n  \n\t\n", kDensity + "\n\n")), "ok");
+}
+
+// Sizes and offsets of the property files: short files fail, PROP_OFFSET is where values start.
+TEST_F(VoxetReader, PropertyFiles) {
+  write("density@@", be_floats(std::vector<float>(63, 1.0f)));
+  EXPECT_EQ(error_of(voxet(kFrame, kDensity)),
+            "Failed to read property: " + (dir_ / "density@@").string() +
+                " holds 63 values, 64 expected");
+
+  std::vector<float> values(64, 2.0f);
+  values[0] = 7.0f;
+  write("density@@", "skip" + be_floats(values));
+  auto g = parse(voxet(kFrame, kDensity + "PROP_OFFSET 1 4\n"));
+  ASSERT_TRUE(g) << g.error().display();
+  EXPECT_EQ(std::get<1>(grid_of(*g).header.properties[0].value_at(0)), std::optional<float>(7));
+  EXPECT_EQ(error_of(voxet(kFrame, kDensity + "PROP_OFFSET 1 1000\n")),
+            "Failed to open file: " + (dir_ / "density@@").string());
+
+  // Side files must be regular files.
+  std::filesystem::remove(dir_ / "density@@");
+  std::filesystem::create_directory(dir_ / "density@@");
+  EXPECT_EQ(error_of(voxet(kFrame, kDensity)),
+            "Failed to open file: " + (dir_ / "density@@").string());
+  std::filesystem::remove(dir_ / "density@@");
+  ASSERT_EQ(::mkfifo((dir_ / "density@@").c_str(), 0600), 0);
+  EXPECT_EQ(error_of(voxet(kFrame, kDensity)),
+            "Failed to open file: " + (dir_ / "density@@").string());
+}
+
+TEST_F(VoxetReader, RegionFlags) {
+  write("density@@", be_floats(std::vector<float>(64, 1.0f)));
+  write("flags@@", std::string(64, '\x05'));
+  const std::string regions =
+      "REGION a 2\nREGION b 1\nFLAGS_ARRAY_LENGTH 64\nFLAGS_BIT_LENGTH 3\n"
+      "FLAGS_OFFSET 0\nFLAGS_FILE flags@@\n";
+  // One-byte flags with three bits are valid.
+  auto g = parse(voxet(kFrame + regions + "FLAGS_ESIZE 1\n", kDensity));
+  ASSERT_TRUE(g) << g.error().display();
+  ASSERT_TRUE(grid_of(*g).region_flags);
+  EXPECT_EQ(grid_of(*g).region_flags->data.size(), 64u);
+  EXPECT_EQ(grid_of(*g).region_flags->names, (std::vector<std::string>{"b", "a"}));
+
+  // Sizes the reader cannot take leave the flags out, with a warning.
+  for (const char* esize : {"0", "2147483648"}) {
+    auto ignored = parse(voxet(kFrame + regions + "FLAGS_ESIZE " + esize + "\n", kDensity));
+    ASSERT_TRUE(ignored) << ignored.error().display();
+    EXPECT_FALSE(grid_of(*ignored).region_flags);
+  }
+  EXPECT_EQ(error_of(voxet(kFrame + regions + "FLAGS_ESIZE 1\nFLAGS_OFFSET 65\n", kDensity)),
+            "Offset 65 lies beyond the end of " + (dir_ / "flags@@").string() + " (64 bytes)");
+}
+
+// GSurf and elevation voxets: heights from the W or Z property, -9999 missing by default,
+// negated under ZPOSITIVE Depth like every other z of the model.
+TEST_F(VoxetReader, ElevationGrids) {
+  write("z@@", be_floats({1, 2, -9999, 4, 5, 6}));
+  const std::string gsurf_frame =
+      "ORIGIN 10 20 0\nAXIS_U 4 0 0\nAXIS_V 0 2 0\nAXIS_W 0 0 1\nAXIS_MIN 0.5 0 0\n"
+      "AXIS_MAX 1 1 1\nAXIS_N 3 2\n";
+  const std::string z_property = "PROPERTY 1 Z\nPROP_FILE 1 z@@\n";
+  for (const auto& [zpositive, sign] : {std::pair{"", 1.0}, std::pair{"ZPOSITIVE Elevation\n", 1.0},
+                                        std::pair{"ZPOSITIVE Depth\n", -1.0}}) {
+    auto g = parse("GOCAD GSurf 1\nHEADER {\nname:s\n}\n" + std::string(zpositive) + gsurf_frame +
+                   z_property + "END\n");
+    ASSERT_TRUE(g) << g.error().display();
+    const auto* surface = g->parts.at(0).get_if<ElevationGrid>();
+    ASSERT_NE(surface, nullptr);
+    auto tin = vantor::geometry::elevation_grid_to_tin(surface->grid);
+    ASSERT_TRUE(tin) << tin.error().display();
+    // u runs from 0.5 to 1 of AXIS_U in two cells of 1; v from 0 to 1 of AXIS_V in one of 2.
+    ASSERT_EQ(tin->vertices.size(), 5u);
+    EXPECT_EQ(tin->vertices[0], (Point{12, 20, sign * 1}));
+    EXPECT_EQ(tin->vertices[1], (Point{13, 20, sign * 2}));
+    EXPECT_EQ(tin->vertices[4], (Point{14, 22, sign * 6}));
+  }
+  EXPECT_EQ(error_of("GOCAD GSurf 1\nHEADER {\nname:s\n}\n" + gsurf_frame +
+                     "PROPERTY 1 height\nPROP_FILE 1 z@@\nEND\n"),
+            "GSurf is broken: GSurf is missing height property.");
+  write("z@@", be_floats({1, 2, 3}));
+  EXPECT_EQ(error_of("GOCAD GSurf 1\nHEADER {\nname:s\n}\n" + gsurf_frame + z_property + "END\n"),
+            "Failed to read elevation data: Failed to read property: " + (dir_ / "z@@").string() +
+                " holds 3 values, 6 expected");
+
+  // A Voxet with a W property is an elevation grid too.
+  write("w@@", be_floats(std::vector<float>(16, 3.0f)));
+  auto v = parse(voxet(kFrame, "PROPERTY 1 W\nPROP_FILE 1 w@@\n"));
+  ASSERT_TRUE(v) << v.error().display();
+  EXPECT_NE(v->parts.at(0).get_if<ElevationGrid>(), nullptr);
+}
+
+}  // namespace
