@@ -120,7 +120,7 @@ Result<MtlMaterials> read_mtl_materials(gocad::ParseBuffer& buffer) {
   return reader.finish();
 }
 
-Result<MtlMaterials> read_mtl_materials(std::string_view text) {
+Result<MtlMaterials> read_mtl_text(std::string_view text) {
   gocad::ParseBuffer buffer = gocad::ParseBuffer::from_memory(text);
   return read_mtl_materials(buffer);
 }

@@ -49,7 +49,7 @@ struct MtlMaterials {
 vantor::helper::Result<MtlMaterials> read_mtl_materials(gocad::ParseBuffer& buffer);
 
 // The same over text in memory.
-vantor::helper::Result<MtlMaterials> read_mtl_materials(std::string_view text);
+vantor::helper::Result<MtlMaterials> read_mtl_text(std::string_view text);
 
 // The MTL file at `path`. Fails with OpenFileFailed when it is missing, not a regular file
 // (a folder, FIFO or device is never opened) or cannot be opened, else as above.
