@@ -1,5 +1,6 @@
 #include "parsers/obj/obj_loader.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -163,7 +164,15 @@ std::vector<std::string> library_names(std::string_view rest) {
 
 class ObjReader {
  public:
-  explicit ObjReader(const std::filesystem::path& mtl_dir) : mtl_dir_(mtl_dir) {}
+  // `size_hint`: the input's size in bytes when known (0 otherwise).
+  ObjReader(const std::filesystem::path& mtl_dir, std::uint64_t size_hint) : mtl_dir_(mtl_dir) {
+    // Most of a large file is "v" and "f" lines: reserving from its size saves the copies and
+    // page faults of growing the two big lists step by step (unused room is never touched).
+    const auto bytes =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size_hint, std::uint64_t{256} << 20));
+    positions_.reserve(bytes / 16);
+    corners_.reserve(bytes / 12);
+  }
 
   Result<void> line(std::string_view line) {
     const char* p = line.data();
@@ -355,6 +364,7 @@ class ObjReader {
     mesh.material = material_;
     map_.start_object(positions_.size() / 3);
     mesh.corner_indices.reserve(triangle_corners_);
+    mesh.points.reserve(std::min(positions_.size(), 3 * corners_.size()));
     std::size_t at = 0;
     for (const std::uint32_t count : face_sizes_) {
       if (count == 0) return ObjLoadError(Kind::InvalidPolygon);
@@ -408,7 +418,7 @@ class ObjReader {
 }  // namespace
 
 Result<ObjFile> read_obj_objects(gocad::ParseBuffer& buffer, const std::filesystem::path& mtl_dir) {
-  ObjReader reader(mtl_dir);
+  ObjReader reader(mtl_dir, buffer.size_hint());
   VANTOR_TRY_VOID(
       text::for_each_line(buffer, [&](std::string_view line) { return reader.line(line); }));
   return reader.finish();
