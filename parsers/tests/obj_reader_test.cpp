@@ -161,3 +161,52 @@ TEST_F(ObjReader, OnlyPositionsGiveOneEmptyObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real OBJ files of the shared corpus, when it is present.
+TEST(ObjCorpus, RealFilesGiveTheirObjectsAndColours) {
+  const fs::path dir = fs::path(VANTOR_SHARED_DIR) / "corpus" / "tinyobjloader";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no shared corpus at " << dir;
+
+  struct Case {
+    std::string file;
+    std::vector<std::string> names;
+    std::vector<std::optional<Color>> colours;
+  };
+
+  const Color white{1, 1, 1, 1};
+  const Color green{1, 0, 1, 0};
+  const Color cube{0.75f, 0, 0, 0};
+  const Case cases[] = {
+      {"cornell_box.obj",
+       {"floor", "light", "ceiling", "back_wall", "green_wall", "red_wall", "short_block",
+        "tall_block"},
+       {white, white, white, white, green, Color{1, 1, 0, 0}, white, white}},
+      // Two of its three libraries do not exist; the third, whose name holds blanks, loads.
+      {"mtl filename with whitespace issue46.obj",
+       {"front cube", "back cube", "right cube", "left cube", "top cube", "bottom cube"},
+       {green, green, green, green, green, green}},
+      // "d" gives the alpha; "Tr" is kept as another key.
+      {"tr-and-d-issue-43.obj", {"Cube", "Cube"}, {cube, cube}},
+  };
+  for (const Case& c : cases) {
+    auto headers = obj::read_obj_headers(dir, c.file, gocad::kTSurfKind);
+    ASSERT_TRUE(headers.has_value()) << c.file << ": " << headers.error().display();
+    std::vector<std::string> names;
+    std::vector<std::optional<Color>> colours;
+    for (const auto& header : *headers) {
+      names.push_back(header.name);
+      colours.push_back(header.colour);
+    }
+    EXPECT_EQ(names, c.names) << c.file;
+    EXPECT_EQ(colours, c.colours) << c.file;
+  }
+  auto cube_file = obj::parse_obj({}, dir.parent_path() / "ringmesh", "split_cube.obj");
+  ASSERT_TRUE(cube_file.has_value()) << cube_file.error().display();
+  ASSERT_EQ(cube_file->parts.size(), 1u);
+  EXPECT_EQ(cube_file->parts[0].get_if<Tin>()->vertices.size(), 20u);
+  EXPECT_EQ(cube_file->parts[0].get_if<Tin>()->triangles.size(), 22u);
+}
+
+}  // namespace
