@@ -4,18 +4,17 @@
 #include "parsers/obj/obj_loader.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "helper/log.hpp"
 #include "parsers/obj/mtl_loader.hpp"
 #include "parsers/obj/obj_load_error.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -26,29 +25,7 @@ using vantor::parsers::obj::read_mtl_text;
 using vantor::parsers::obj::read_obj_objects;
 using Kind = ObjLoadError::Kind;
 using Indices = std::vector<std::uint32_t>;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "vantor-obj-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-
-  const fs::path& path() const { return path_; }
-
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ / name, std::ios::binary) << text;
-  }
-
- private:
-  fs::path path_;
-};
+using vantor::parsers::testing::TempDir;
 
 ObjFile load(const std::string& text, const fs::path& dir = {}) {
   auto result = read_obj_objects(text, dir);

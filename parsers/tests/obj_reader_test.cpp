@@ -2,16 +2,15 @@
 // collection, and the errors each shows.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "geometry/collection.hpp"
 #include "parsers/obj/header_scan.hpp"
 #include "parsers/obj/parse_obj.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
@@ -25,22 +24,10 @@ namespace gocad = vantor::parsers::gocad;
 
 class ObjReader : public ::testing::Test {
  protected:
-  ObjReader() {
-    std::string pattern = (fs::temp_directory_path() / "vantor-objr-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
-  }
+  void write(const std::string& name, const std::string& text) const { temp_.write(name, text); }
 
-  ~ObjReader() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-
-  fs::path dir_;
+  vantor::parsers::testing::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 constexpr const char* kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
