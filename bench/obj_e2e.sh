@@ -39,23 +39,7 @@ if [[ -f /usr/include/tiny_obj_loader.h ]]; then
   fi
 fi
 
-# measure NAME CMD...: best wall time and the peak RSS of that run, from /usr/bin/time -v.
-declare -A seconds rss
-measure() {
-  local name="$1"; shift
-  local best="" best_rss=""
-  for ((r = 0; r < runs; r++)); do
-    rm -rf "$work/out"; mkdir -p "$work/out"
-    /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
-    local wall kb
-    wall="$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt" |
-            awk -F: '{ if (NF == 3) print $1*3600 + $2*60 + $3; else print $1*60 + $2 }')"
-    kb="$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")"
-    if [[ -z "$best" ]] || awk "BEGIN {exit !($wall < $best)}"; then best="$wall"; best_rss="$kb"; fi
-  done
-  seconds[$name]="$best"; rss[$name]="$best_rss"
-  printf '%-16s %8.2f s %10d KB\n' "$name" "$best" "$best_rss"
-}
+source "$repo/bench/measure.sh"
 
 size_mb="$(du -m "$big" | cut -f1)"
 echo "input: $big (${size_mb} MB, $triangles triangles); best of $runs runs"
@@ -70,11 +54,12 @@ done
 
 if [[ -n "${seconds[assimp-export]:-}" ]]; then
   awk -v t="${seconds[vantor-both]}" -v a="${seconds[assimp-export]}" -v m="${rss[vantor-both]}" \
-      -v am="${rss[assimp-export]}" 'BEGIN {
-    printf "assimp export / both: time %.1fx (goal >= 10), peak memory %.1fx (goal >= 3)\n",
-           a / t, am / m }'
+      -v am="${rss[assimp-export]}" -v tc="${cpu[vantor-both]}" -v ac="${cpu[assimp-export]}" 'BEGIN {
+    printf "assimp export / both: time %.1fx, cpu %.1fx (goal >= 10), peak memory %.1fx (goal >= 3)\n",
+           a / t, ac / tc, am / m }'
 fi
 if [[ -n "${seconds[tinyobj-load]:-}" ]]; then
-  awk -v t="${seconds[vantor-both]}" -v l="${seconds[tinyobj-load]}" 'BEGIN {
-    printf "both / tinyobjloader load: time %.2fx (goal <= 1.5)\n", t / l }'
+  awk -v t="${seconds[vantor-both]}" -v l="${seconds[tinyobj-load]}" \
+      -v tc="${cpu[vantor-both]}" -v lc="${cpu[tinyobj-load]}" 'BEGIN {
+    printf "both / tinyobjloader load: time %.2fx, cpu %.2fx (goal <= 1.5)\n", t / l, tc / lc }'
 fi
