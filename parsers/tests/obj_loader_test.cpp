@@ -199,9 +199,10 @@ TEST(ObjLoader, EveryPrefixEndsInAValueOrAnError) {
       "mtllib none.mtl\nv 1 2 3\nv 4 5 6 1 0 0\nv 7 8 9\nvt 0 1\nvn 0 0 1\no A\nusemtl m\n"
       "f 1/1/1 2/1/1 3/1/1\ng B\nl -1 -2\nf 1 2 3 1\n";
   for (std::size_t n = 0; n <= text.size(); ++n) {
-    auto small = vantor::parsers::gocad::ParseBuffer::from_memory(text.substr(0, n), 16);
+    const std::string prefix = text.substr(0, n);
+    auto small = vantor::parsers::gocad::ParseBuffer::from_memory(prefix, 16);
     (void)read_obj_objects(small, {});
-    (void)read_obj_objects(text.substr(0, n), {});
+    (void)read_obj_objects(prefix, {});
   }
 }
 
