@@ -40,23 +40,7 @@ if [[ ! -d "$work/tree" || ! -f "$work/tree.args" || "$(cat "$work/tree.args")" 
   echo "$tree_args" > "$work/tree.args"
 fi
 
-# measure NAME CMD...: best wall time and the peak RSS of that run, from /usr/bin/time -v.
-declare -A seconds rss
-measure() {
-  local name="$1"; shift
-  local best="" best_rss=""
-  for ((r = 0; r < runs; r++)); do
-    rm -rf "$work/out"; mkdir -p "$work/out"
-    /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
-    local wall kb
-    wall="$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt" |
-            awk -F: '{ if (NF == 3) print $1*3600 + $2*60 + $3; else print $1*60 + $2 }')"
-    kb="$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")"
-    if [[ -z "$best" ]] || awk "BEGIN {exit !($wall < $best)}"; then best="$wall"; best_rss="$kb"; fi
-  done
-  seconds[$name]="$best"; rss[$name]="$best_rss"
-  printf '%-14s %8.2f s %10d KB\n' "$name" "$best" "$best_rss"
-}
+source "$repo/bench/measure.sh"
 
 size_mb="$(du -m "$big" | cut -f1)"
 echo "input: $big (${size_mb} MB, $triangles triangles); best of $runs runs"

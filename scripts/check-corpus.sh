@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Converts every GOCAD file of the shared corpus that holds a TSurf object, then the group file
-# holding a PLine (target android) and the solid with its boundary model (target ios: the OBJ
-# writer takes no tetrahedra), and checks each output folder with the independent validator
-# (third-party USD and OBJ readers). Then converts every grid file (Voxet, GSurf, SGrid without
-# TSurf objects) on its own, beside its side files: grids that become meshes are validated, plain
-# voxets must end with both writers' refusals.
+# Converts every GOCAD file of the shared corpus that holds a TSurf object and every OBJ file (with
+# the MTL files beside it), then the group file holding a PLine (target android) and the solid
+# with its boundary model (target ios: the OBJ writer takes no tetrahedra), and checks each output
+# folder with the independent validator (third-party USD and OBJ readers). Then converts every
+# grid file (Voxet, GSurf, SGrid without TSurf objects) on its own, beside its side files: grids
+# that become meshes are validated, plain voxets must end with both writers' refusals.
 #
 #   scripts/check-corpus.sh [VANTOR_BINARY] [CORPUS_DIR]
 #
@@ -53,7 +53,24 @@ while IFS= read -r -d '' file; do
   count=$((count + 1))
 done < <(find "$corpus" -type f ! -name '*@@' ! -name '*.md' -print0 | sort -z)
 
-echo "check-corpus: converting $count files with TSurf objects"
+# OBJ files keep their names, and the MTL files of their folder come along (the walk skips them;
+# the OBJ files find them by name).
+objs=0
+while IFS= read -r -d '' file; do
+  rel="${file#"$corpus"/}"
+  layer="${rel%%/*}"
+  mkdir -p "$work/in/$layer"
+  target="$work/in/$layer/$(basename "$file")"
+  if [[ -e "$target" ]]; then
+    echo "check-corpus: two OBJ files named $target" >&2
+    exit 1
+  fi
+  cp "$file" "$target"
+  find "$(dirname "$file")" -maxdepth 1 -type f -name '*.mtl' -exec cp -n {} "$work/in/$layer/" \;
+  objs=$((objs + 1))
+done < <(find "$corpus" -type f -name '*.obj' -print0 | sort -z)
+
+echo "check-corpus: converting $count files with TSurf objects and $objs OBJ files"
 "$vantor" -i "$work/in" -o "$work/out"
 "$validator" "$work/out"
 

@@ -8,6 +8,8 @@
 #include "object_step.hpp"
 #include "parsers/gocad/header_scan.hpp"
 #include "parsers/gocad/parse_gocad.hpp"
+#include "parsers/obj/header_scan.hpp"
+#include "parsers/obj/parse_obj.hpp"
 #include "path_text.hpp"
 
 namespace vantor {
@@ -29,17 +31,11 @@ Result<ObjectHeaderList> listed_objects(const fs::path& folder, const std::strin
   return gocad::read_object_headers(folder, file_name, gocad::kAllKinds);
 }
 
-// Parses one listed object and gives its first part the default colour.
-Result<Geometry> read_object(const fs::path& folder, const std::string& file_name,
-                             const ObjectHeader& header, const Color& colour) {
-  gocad::GocadParseOptions options;
-  options.z_mode = gocad::kAnyZ;
-  options.group_zpositive = header.group_zpositive;
-  VANTOR_TRY(vantor::parsers::FileGeometries collection,
-             gocad::parse_gocad(folder, file_name, options,
-                                gocad::ByteRange{header.start_offset, header.end_offset}));
-  // The default colour goes to the first part when it is a mesh or a grid that becomes one,
-  // so that the written colour and the feature's colour agree.
+const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+
+// The default colour goes to the first part when it is a mesh or a grid that becomes one, so
+// that the written colour and the feature's colour agree.
+Geometry with_default_colour(vantor::parsers::FileGeometries collection, const Color& colour) {
   if (!collection.parts.empty()) {
     using vantor::geometry::GeometryKind;
     const auto kind = collection.parts.front().kind();
@@ -51,6 +47,18 @@ Result<Geometry> read_object(const fs::path& folder, const std::string& file_nam
     }
   }
   return Geometry(std::move(collection));
+}
+
+// Parses one listed object and gives its first part the default colour.
+Result<Geometry> read_object(const fs::path& folder, const std::string& file_name,
+                             const ObjectHeader& header, const Color& colour) {
+  gocad::GocadParseOptions options;
+  options.z_mode = gocad::kAnyZ;
+  options.group_zpositive = header.group_zpositive;
+  VANTOR_TRY(vantor::parsers::FileGeometries collection,
+             gocad::parse_gocad(folder, file_name, options,
+                                gocad::ByteRange{header.start_offset, header.end_offset}));
+  return with_default_colour(std::move(collection), colour);
 }
 
 Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std::string& file_name,
@@ -67,11 +75,39 @@ Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std
   // One object, one numbered folder, one feature.
   const bool several = headers.size() > 1;
   for (const ObjectHeader& header : headers) {
-    const Color colour = header.colour.value_or(Color{1.0f, 1.0f, 1.0f, 1.0f});
+    const Color colour = header.colour.value_or(kWhite);
     const FailureSource source{file, several ? std::string_view(header.name) : std::string_view()};
     const ObjectFeature feature{header.name, colour, parent_name};
     const auto read = [&] { return read_object(folder, file_name, header, colour); };
     VANTOR_TRY_VOID(convert_object(run, source, feature, read));
+  }
+  return {};
+}
+
+// One load of the file serves as header scan and parse (the scan's errors come first, so a
+// failing file shows them). Object i goes into its own folder c+i as a "Tin-Metadata"
+// collection holding only its part, coloured by its header (white without one).
+Result<void> convert_obj(ConversionRun& run, const fs::path& folder, const std::string& file_name,
+                         const std::string& parent_name) {
+  namespace obj = vantor::parsers::obj;
+  const fs::path path = folder / file_name;
+  Result<obj::ObjFile> loaded = obj::read_obj_file(folder, file_name);
+  if (!loaded) return skip_or_fail(run, {path}, std::move(loaded).error());
+  obj::ObjFile& file = *loaded;
+  const ObjectHeaderList headers = obj::obj_headers(file, folder, gocad::kTSurfKind);
+  const obj::ObjReaderSettings settings;
+  const bool several = headers.size() > 1;
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    const ObjectHeader& header = headers[i];
+    const Color colour = header.colour.value_or(kWhite);
+    const FailureSource source{path, several ? std::string_view(header.name) : std::string_view()};
+    const ObjectFeature feature{header.name, colour, parent_name};
+    const auto produce = [&]() -> Result<Geometry> {
+      vantor::parsers::FileGeometries collection = obj::obj_collection();
+      obj::add_obj_part(collection, std::move(file.objects[i]), settings);
+      return with_default_colour(std::move(collection), colour);
+    };
+    VANTOR_TRY_VOID(convert_object(run, source, feature, produce));
   }
   return {};
 }
@@ -81,10 +117,7 @@ Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std
 Result<void> convert_file(ConversionRun& run, const fs::path& folder, const std::string& file_name,
                           const std::string& parent_name, ReaderKind kind) {
   if (kind == ReaderKind::Gocad) return convert_gocad(run, folder, file_name, parent_name);
-  // The OBJ reader is not wired in yet: refuse rather than report a false success.
-  return skip_or_fail(run, {folder / file_name},
-                      vantor::helper::ErrorReport::message(
-                          "Converting OBJ files is not supported yet: " + file_name));
+  return convert_obj(run, folder, file_name, parent_name);
 }
 
 }  // namespace vantor

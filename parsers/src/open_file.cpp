@@ -30,4 +30,16 @@ vantor::helper::Result<gocad::ParseBuffer> open_gocad_file(const std::filesystem
   return gocad::ParseBuffer::open(path, range);
 }
 
+vantor::helper::Result<gocad::ParseBuffer> open_regular_file(const std::filesystem::path& path,
+                                                             std::size_t capacity) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec) return vantor::helper::ErrorReport::io(ec);
+  if (!std::filesystem::is_regular_file(status)) {
+    VANTOR_WARN("orvela_parsers", path.string() << " is no file!");
+    return ParserError::InvalidFile(path.string());
+  }
+  return gocad::ParseBuffer::open(path, std::nullopt, capacity);
+}
+
 }  // namespace vantor::parsers

@@ -20,4 +20,11 @@ vantor::helper::Result<gocad::ParseBuffer> open_gocad_file(
     const std::filesystem::path& dir, std::string_view file_name,
     std::optional<gocad::ByteRange> range = std::nullopt);
 
+// `path` opened behind a parse buffer when it is a regular file (or a link to one): a folder,
+// FIFO or device is refused before it is opened, so nothing blocks or reads without end. Fails
+// with the I/O error ("No such file or directory" when missing) or with ParserError::InvalidFile
+// (and a WARN "{path} is no file!") for anything but a regular file.
+vantor::helper::Result<gocad::ParseBuffer> open_regular_file(
+    const std::filesystem::path& path, std::size_t capacity = gocad::ParseBuffer::kDefaultCapacity);
+
 }  // namespace vantor::parsers

@@ -40,4 +40,42 @@ std::string_view ObjLoadError::display() const {
   return "generic failure";
 }
 
+std::string_view ObjLoadError::variant_name() const {
+  switch (kind_) {
+    case Kind::OpenFileFailed:
+      return "OpenFileFailed";
+    case Kind::ReadError:
+      return "ReadError";
+    case Kind::UnrecognizedCharacter:
+      return "UnrecognizedCharacter";
+    case Kind::PositionParseError:
+      return "PositionParseError";
+    case Kind::NormalParseError:
+      return "NormalParseError";
+    case Kind::TexcoordParseError:
+      return "TexcoordParseError";
+    case Kind::FaceParseError:
+      return "FaceParseError";
+    case Kind::MaterialParseError:
+      return "MaterialParseError";
+    case Kind::InvalidObjectName:
+      return "InvalidObjectName";
+    case Kind::InvalidPolygon:
+      return "InvalidPolygon";
+    case Kind::FaceVertexOutOfBounds:
+      return "FaceVertexOutOfBounds";
+    case Kind::FaceTexCoordOutOfBounds:
+      return "FaceTexCoordOutOfBounds";
+    case Kind::FaceNormalOutOfBounds:
+      return "FaceNormalOutOfBounds";
+    case Kind::FaceColorOutOfBounds:
+      return "FaceColorOutOfBounds";
+    case Kind::InvalidLoadOptionConfig:
+      return "InvalidLoadOptionConfig";
+    case Kind::GenericFailure:
+      return "GenericFailure";
+  }
+  return "GenericFailure";
+}
+
 }  // namespace vantor::parsers::obj

@@ -36,6 +36,9 @@ class ObjLoadError {
   // "open file failed", "read error", ... "generic failure".
   std::string_view display() const;
 
+  // The variant's name: "OpenFileFailed", "ReadError", ... "GenericFailure".
+  std::string_view variant_name() const;
+
  private:
   Kind kind_;
 };

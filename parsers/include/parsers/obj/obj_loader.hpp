@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "helper/result.hpp"
+#include "parsers/gocad/parse_buffer.hpp"
+#include "parsers/obj/mtl_loader.hpp"
+
+namespace vantor::parsers::obj {
+
+// One object's triangles over its own vertex list: a vertex is one distinct (position,
+// texture, normal) index triple, numbered in the order of its first use by a face.
+struct ObjMeshData {
+  std::vector<double> points;                 // three per vertex
+  std::vector<float> colors;                  // three per vertex, or empty
+  std::vector<double> normal_values;          // three per vertex, or empty
+  std::vector<double> uv_values;              // two per vertex, or empty
+  std::vector<std::uint32_t> corner_indices;  // three per triangle
+  std::vector<std::uint32_t> corner_counts;   // always empty: every face is triangulated
+  std::optional<std::size_t> material;        // index into the material list
+};
+
+struct ObjObject {
+  std::string name;
+  ObjMeshData mesh;
+};
+
+// What a load yields: the objects in file order (at least one) and the materials of every
+// library that loaded.
+struct ObjFile {
+  std::vector<ObjObject> objects;
+  std::vector<MtlMaterial> materials;
+};
+
+// Loads OBJ text: "v" (with optional vertex colours), "vt", "vn", "f"/"l" (points, lines and
+// polygons become triangles; negative indices count back from the last element read), "o"/"g"
+// object boundaries, "usemtl" (a new material splits the object) and "mtllib" (every library
+// named on the line, a backslash before a blank keeping the blank, read from `mtl_dir`; one that
+// fails to load is skipped with a WARN). Fails with the first ObjLoadError: ReadError (not
+// UTF-8, a line longer than the buffer), Position/Texcoord/NormalParseError (a missing or bad
+// number; positions must be finite), FaceParseError, InvalidPolygon (a face without corners),
+// Face{Vertex,TexCoord,Normal,Color}OutOfBounds (checked when the object ends, so an index may
+// name a vertex defined later in the same object), MaterialParseError ("mtllib"/"usemtl"
+// without a name); or the I/O error.
+vantor::helper::Result<ObjFile> read_obj_objects(gocad::ParseBuffer& buffer,
+                                                 const std::filesystem::path& mtl_dir);
+
+// The same over text in memory.
+vantor::helper::Result<ObjFile> read_obj_objects(std::string_view text,
+                                                 const std::filesystem::path& mtl_dir);
+
+// The OBJ file `dir / file_name`, its libraries read from `dir`. Fails as open_regular_file
+// does (the I/O error, or ParserError::InvalidFile for a folder, FIFO or device), else as above.
+vantor::helper::Result<ObjFile> read_obj_file(const std::filesystem::path& dir,
+                                              std::string_view file_name);
+
+}  // namespace vantor::parsers::obj
