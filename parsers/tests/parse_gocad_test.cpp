@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "helper/log.hpp"
+#include "helper/scoped_log_sink.hpp"
 #include "parsers/gocad/header_scan.hpp"
 #include "parsers/parser_error.hpp"
 
@@ -48,15 +48,10 @@ std::vector<std::optional<double>> floats(const vantor::geometry::Property& p) {
 
 // Captures the WARN events of a parse.
 struct Warnings {
-  Warnings() {
-    vantor::helper::log::set_sink(
-        [this](auto, std::string_view, std::string_view m) { seen.emplace_back(m); },
-        vantor::helper::log::Level::Warn);
-  }
-
-  ~Warnings() { vantor::helper::log::reset(); }
-
   std::vector<std::string> seen;
+  const vantor::helper::log::ScopedSink sink{
+      [this](auto, std::string_view, std::string_view m) { seen.emplace_back(m); },
+      vantor::helper::log::Level::Warn};
 };
 
 const std::string kHead = "GOCAD TSurf 1\nHEADER {\nname:S\n}\n";

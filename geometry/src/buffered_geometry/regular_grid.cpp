@@ -76,7 +76,7 @@ vantor::helper::Result<Tin> build_mesh(const RegularGrid& grid, std::vector<bool
       vertex_of[n] = tin.vertices.size();
       keep[n] = true;
       tin.vertices.push_back(
-          Point{ox + fi * du.u + fm * dv.u, oy + fi * du.v + fm * dv.v, heights[n]});
+          Point{ox + fi * du.x + fm * dv.x, oy + fi * du.y + fm * dv.y, heights[n]});
     }
   }
 
