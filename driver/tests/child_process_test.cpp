@@ -29,7 +29,8 @@ TEST(ChildProcess, StopSignalsToThisProcessStopTheChild) {
   // A service manager or a closing terminal signals this process alone: the child must not
   // outlive it. The child signals its parent, which passes the signal back on.
   for (const int signal_number : {SIGTERM, SIGHUP}) {
-    const std::string kill = "kill -" + std::to_string(signal_number) + " $PPID; exec sleep 600";
+    std::string kill = "kill -";
+    kill.append(std::to_string(signal_number)).append(" $PPID; exec sleep 600");
     EXPECT_EQ(*run_discarding_output("sh", {"-c", kill}), 128 + signal_number);
   }
 

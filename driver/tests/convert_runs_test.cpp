@@ -96,17 +96,18 @@ TEST(ConvertRuns, OutputThatCannotBeWrittenEndsTheRun) {
   ScratchDir dir;
   std::string surface = "GOCAD TSurf 1\nHEADER {\nname:Big\n}\nTFACE\n";
   for (int i = 1; i <= 3000; ++i) {
-    surface += "VRTX " + std::to_string(i) + " " + std::to_string(i) + ".125 2.25 3.5\n";
+    surface.append("VRTX ").append(std::to_string(i)).append(" ").append(std::to_string(i));
+    surface += ".125 2.25 3.5\n";
   }
   for (int i = 1; i + 2 <= 3000; ++i) {
-    surface += "TRGL " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
-               std::to_string(i + 2) + "\n";
+    surface.append("TRGL ").append(std::to_string(i)).append(" ").append(std::to_string(i + 1));
+    surface.append(" ").append(std::to_string(i + 2)) += '\n';
   }
   surface += "END\n";
   write_file(dir.path() / "in/Layer/Big.ts", surface);
-  const std::string command = "cd " + shell_word(dir.path().string()) +
-                              " && trap '' XFSZ && ulimit -f 64 && " + shell_word(VANTOR_BINARY) +
-                              " -i in -o out 2>err.txt >/dev/null";
+  std::string command = "cd ";
+  command.append(shell_word(dir.path().string())).append(" && trap '' XFSZ && ulimit -f 64 && ");
+  command.append(shell_word(VANTOR_BINARY)).append(" -i in -o out 2>err.txt >/dev/null");
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);
