@@ -1,6 +1,11 @@
-# Every target of ours compiles warning-free on g++ and clang.
+# Every target of ours compiles warning-free on g++ and clang. CI and developers turn warnings
+# into errors with VANTOR_WERROR; users building a release are not stopped by a warning a newer
+# compiler invents.
 function(vantor_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(VANTOR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # Unit tests of one library: vantor_add_tests(<name> <lib> <sources...>)

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform.hpp"
+#include "replace_file.hpp"
 
 namespace vantor {
 

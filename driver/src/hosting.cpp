@@ -4,8 +4,9 @@
 #include <ostream>
 #include <string>
 
+#include "child_process.hpp"
+#include "local_address.hpp"
 #include "path_text.hpp"
-#include "platform.hpp"
 
 namespace vantor {
 

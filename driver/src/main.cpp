@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "command_line.hpp"
-#include "quote.hpp"
+#include "helper/quote.hpp"
 #include "run.hpp"
 #include "terminal.hpp"
 
@@ -14,7 +14,7 @@ namespace {
 // The one line that ends a failed run.
 int fail(std::string_view message) {
   std::cout.flush();
-  std::cerr << "Error: " << vantor::quote_message(message) << '\n';
+  std::cerr << "Error: " << vantor::helper::quote_text(message) << '\n';
   return 1;
 }
 

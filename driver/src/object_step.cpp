@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "helper/quote.hpp"
 #include "path_text.hpp"
-#include "quote.hpp"
 #include "writers/obj_writer.hpp"
 #include "writers/usd_writer.hpp"
 #include "writers/writer_context.hpp"
@@ -83,7 +83,7 @@ Result<void> skip_or_fail(ConversionRun& run, const FailureSource& source, Error
   std::ostream& out = *run.errors;
   out << "Skipped " << path;
   if (!source.object_name.empty()) out << " (" << source.object_name << ')';
-  out << ": " << quote_message(error.display()) << '\n';
+  out << ": " << vantor::helper::quote_text(error.display()) << '\n';
   ++run.skipped;
   return {};
 }

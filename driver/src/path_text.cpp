@@ -1,7 +1,6 @@
 #include "path_text.hpp"
 
-#include "parsers/utf8.hpp"
-#include "utf8.hpp"
+#include "helper/utf8.hpp"
 
 namespace vantor {
 
@@ -9,19 +8,19 @@ namespace {
 
 vantor::helper::ErrorReport invalid_text(const std::filesystem::path& path) {
   return vantor::helper::ErrorReport::message("Path is not valid UTF-8 text: " +
-                                              lossy_utf8(path.native()));
+                                              helper::lossy_utf8(path.native()));
 }
 
 }  // namespace
 
 vantor::helper::Result<std::string> path_text(const std::filesystem::path& path) {
-  if (vantor::parsers::is_utf8(path.native())) return path.native();
+  if (helper::is_utf8(path.native())) return path.native();
   return invalid_text(path);
 }
 
 vantor::helper::Result<std::string> name_text(const std::filesystem::path& entry) {
   std::string name = entry.filename().native();
-  if (vantor::parsers::is_utf8(name)) return name;
+  if (helper::is_utf8(name)) return name;
   return invalid_text(entry);
 }
 

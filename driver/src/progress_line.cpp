@@ -1,6 +1,6 @@
 #include "progress_line.hpp"
 
-#include "parsers/utf8.hpp"
+#include "helper/utf8.hpp"
 
 namespace vantor {
 namespace {
@@ -44,7 +44,7 @@ std::string progress_text(const ProgressCounts& counts, std::string_view current
   const std::size_t width = columns > 0 ? columns - 1 : 0;
   if (text.size() + current_file.size() <= width) return text.append(current_file);
   if (text.size() + kElided.size() >= width) {
-    return std::string(vantor::parsers::cut_at_char_boundary(text, width));
+    return std::string(vantor::helper::cut_at_char_boundary(text, width));
   }
   const std::size_t room = width - text.size() - kElided.size();
   return text.append(kElided).append(tail_at_char_boundary(current_file, room));

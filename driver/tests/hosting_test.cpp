@@ -19,9 +19,10 @@ using vantor::testing::write_file;
 // A python3 on `bin` that writes its arguments, one per line, to `record`, prints something
 // on both streams (which must not reach the console) and exits with `status`.
 void install_python(const fs::path& bin, const fs::path& record, int status) {
-  write_file(bin / "python3", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.string() +
-                                  "'\necho served\necho trouble >&2\nexit " +
-                                  std::to_string(status) + "\n");
+  std::string script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '";
+  script.append(record.string()).append("'\necho served\necho trouble >&2\nexit ");
+  script.append(std::to_string(status)) += '\n';
+  write_file(bin / "python3", script);
   fs::permissions(bin / "python3", fs::perms::owner_all);
 }
 

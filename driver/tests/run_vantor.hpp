@@ -84,18 +84,22 @@ inline RunResult run_vantor(const std::vector<std::string>& args, const fs::path
                             const RunOptions& options = {}) {
   const fs::path out_file = cwd / ".vantor-stdout";
   const fs::path err_file = cwd / ".vantor-stderr";
-  std::string command = "cd " + shell_word(cwd.string()) + " && ";
+  // Built by appending: g++ 12 at -O3 sees a false -Wrestrict in the inlined
+  // `"literal" + std::string` (GCC bug 105329).
+  std::string command = "cd ";
+  command.append(shell_word(cwd.string())).append(" && ");
   if (options.max_open_files) {
-    command += "ulimit -n " + std::to_string(*options.max_open_files) + " && ";
+    command.append("ulimit -n ").append(std::to_string(*options.max_open_files)).append(" && ");
   }
   if (options.max_file_kib) {
-    command += "trap '' XFSZ && ulimit -f " + std::to_string(*options.max_file_kib) + " && ";
+    command.append("trap '' XFSZ && ulimit -f ").append(std::to_string(*options.max_file_kib));
+    command.append(" && ");
   }
-  if (options.search_path) command += "PATH=" + shell_word(*options.search_path) + " ";
+  if (options.search_path) command.append("PATH=").append(shell_word(*options.search_path)) += ' ';
   command += shell_word(VANTOR_BINARY);
-  for (const std::string& arg : args) command += " " + shell_word(arg);
-  command +=
-      " >" + shell_word(out_file.string()) + " 2>" + shell_word(err_file.string()) + " </dev/null";
+  for (const std::string& arg : args) command.append(" ").append(shell_word(arg));
+  command.append(" >").append(shell_word(out_file.string()));
+  command.append(" 2>").append(shell_word(err_file.string())).append(" </dev/null");
   const int raw = std::system(command.c_str());
   RunResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -7,7 +7,6 @@
 #include "path_text.hpp"
 #include "reader_kind.hpp"
 #include "run_vantor.hpp"
-#include "utf8.hpp"
 #include "walk.hpp"
 
 namespace {
@@ -60,7 +59,6 @@ TEST(WalkRules, PathsCompareComponentWise) {
 
 TEST(WalkRules, NamesMustBeUtf8) {
   EXPECT_EQ(vantor::path_text("in/\xC3\xA9t\xC3\xA9").value(), "in/\xC3\xA9t\xC3\xA9");
-  EXPECT_EQ(vantor::lossy_utf8("a\xC3\xA9\xFF\xC3"), "a\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD");
   const auto bad = vantor::name_text("in/\xE9t\xE9/x.ts");
   EXPECT_EQ(bad.value(), "x.ts");
   const auto bad_name = vantor::name_text("in/\xE9t\xE9");

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "geometry/geometry_error.hpp"
+#include "geometry/merged_view.hpp"
 #include "helper/unreachable.hpp"
 
 namespace vantor::geometry {
@@ -55,68 +56,40 @@ Kind& last_part(Collection& collection) {
   return *part;
 }
 
-// The primitives of a primitive-based kind (nothing for PointSet).
 template <class Kind>
-auto* elements_of(Kind& kind) {
-  if constexpr (requires { kind.triangles; }) {
-    return &kind.triangles;
-  } else if constexpr (requires { kind.segments; }) {
-    return &kind.segments;
-  } else if constexpr (requires { kind.tetrahedra; }) {
-    return &kind.tetrahedra;
-  } else {
-    return static_cast<std::vector<Triangle>*>(nullptr);
-  }
-}
+constexpr bool kHasElements = !std::is_same_v<std::remove_const_t<Kind>, PointSet>;
 
+// Concatenates the parts of a view. A view of movable parts has each part's lists released as
+// soon as they are copied, so the merged geometry and the parts are never both held in full.
 template <class Kind>
-constexpr bool kHasElements = !std::is_same_v<Kind, PointSet>;
-
-// Concatenates the parts of the first part's kind. `Parts` is a const or movable part list;
-// a movable one has each part's lists released as soon as they are copied, so the merged
-// geometry and the parts are never both held in full.
-template <class Kind, class Parts>
-vantor::helper::Result<Geometry> merge_primitive(Parts&& parts) {
-  constexpr bool kMove = !std::is_const_v<std::remove_reference_t<Parts>>;
-  const Kind& first = *parts.front().template get_if<Kind>();
-  Kind result;
-  result.header.name = first.header.name;
-  result.header.metadata = first.header.metadata;
-  result.header.feature_info = first.header.feature_info;
-  result.header.feature_flag = first.header.feature_flag;
-
-  std::size_t vertex_total = 0;
-  std::size_t element_total = 0;
-  for (const Geometry& part : parts) {
-    if (const Kind* k = part.template get_if<Kind>()) {
-      vertex_total += k->vertices.size();
-      if constexpr (kHasElements<Kind>) element_total += elements_of(*k)->size();
-    }
-  }
-  result.vertices.reserve(vertex_total);
-  if constexpr (kHasElements<Kind>) elements_of(result)->reserve(element_total);
+helper::Result<Geometry> merge_primitive(const MergedView<Kind>& view) {
+  constexpr bool kMove = !std::is_const_v<Kind>;
+  std::remove_const_t<Kind> result;
+  result.header.name = view.header().name;
+  result.header.metadata = view.header().metadata;
+  result.header.feature_info = view.header().feature_info;
+  result.header.feature_flag = view.header().feature_flag;
+  result.vertices.reserve(view.vertex_count);
+  if constexpr (kHasElements<Kind>) elements_of(result).reserve(view.element_count);
 
   PropertyAccumulator properties;
-  for (auto& part : parts) {
-    auto* k = part.template get_if<Kind>();
-    if (k == nullptr) continue;
-    const std::size_t offset = result.vertices.size();
-    result.vertices.insert(result.vertices.end(), k->vertices.begin(), k->vertices.end());
+  for (const auto& [part, offset] : view.parts) {
+    result.vertices.insert(result.vertices.end(), part->vertices.begin(), part->vertices.end());
     if constexpr (kHasElements<Kind>) {
-      auto& out = *elements_of(result);
-      for (auto element : *elements_of(*k)) {
+      auto& out = elements_of(result);
+      for (auto element : elements_of(*part)) {
         for (auto& index : element.vertices) index += offset;
         out.push_back(element);
       }
     }
     if constexpr (kMove) {
-      std::vector<Point>().swap(k->vertices);
+      std::vector<Point>().swap(part->vertices);
       if constexpr (kHasElements<Kind>) {
-        std::remove_reference_t<decltype(*elements_of(*k))>().swap(*elements_of(*k));
+        std::remove_reference_t<decltype(elements_of(*part))>().swap(elements_of(*part));
       }
-      VANTOR_TRY_VOID(merge_properties(properties, std::move(k->header.properties)));
+      VANTOR_TRY_VOID(merge_properties(properties, std::move(part->header.properties)));
     } else {
-      VANTOR_TRY_VOID(merge_properties(properties, k->header.properties));
+      VANTOR_TRY_VOID(merge_properties(properties, part->header.properties));
     }
   }
   result.header.properties = std::move(properties.properties);
@@ -124,36 +97,16 @@ vantor::helper::Result<Geometry> merge_primitive(Parts&& parts) {
 }
 
 template <class Parts>
-vantor::helper::Result<Geometry> merge_part_list(Parts&& parts) {
+helper::Result<Geometry> merge_part_list(Parts& parts) {
   if (parts.empty()) return GeometryError::EmptyCollection();
   if (parts.size() == 1) {
-    if constexpr (std::is_const_v<std::remove_reference_t<Parts>>) {
+    if constexpr (std::is_const_v<Parts>) {
       return parts.front();
     } else {
       return std::move(parts.front());
     }
   }
-  switch (parts.front().kind()) {
-    case GeometryKind::PointSet:
-      return merge_primitive<PointSet>(parts);
-    case GeometryKind::Tin:
-      return merge_primitive<Tin>(parts);
-    case GeometryKind::MultiLine:
-      return merge_primitive<MultiLine>(parts);
-    case GeometryKind::Tetrahedral:
-      return merge_primitive<Tetrahedral>(parts);
-    case GeometryKind::LineSet:
-      return merge_primitive<LineSet>(parts);
-    case GeometryKind::Voxet:
-    case GeometryKind::SGrid:
-    case GeometryKind::ElevationGrid:
-    case GeometryKind::PlainVoxet:
-      vantor::helper::unreachable("returned elsewhere if parts.len()==1");
-    case GeometryKind::Subdivided:
-    case GeometryKind::Collection:
-      break;
-  }
-  vantor::helper::unreachable("nested collections are not supported");
+  return visit_merged(parts, [](const auto& view) { return merge_primitive(view); });
 }
 
 }  // namespace

@@ -31,9 +31,9 @@ Extent OrientedBox::extent() const {
     Point p = origin;
     for (unsigned axis = 0; axis < 3; ++axis) {
       if ((corner >> axis) & 1u) {
-        p.x += edges[axis].u;
-        p.y += edges[axis].v;
-        p.z += edges[axis].w;
+        p.x += edges[axis].x;
+        p.y += edges[axis].y;
+        p.z += edges[axis].z;
       }
     }
     e.include(p);

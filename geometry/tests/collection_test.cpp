@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/geometry_error.hpp"
+#include "geometry/merged_view.hpp"
 
 namespace {
 
@@ -155,6 +156,23 @@ TEST(MergeParts, SinglePartIsReturnedUnchanged) {
   // Grids are single parts too.
   Geometry grid = Collection{{SGrid{}}, {}};
   EXPECT_EQ(flatten(std::move(grid))->kind(), GeometryKind::SGrid);
+}
+
+TEST(MergedView, SeesThePartsInPlaceWithTheirOffsets) {
+  MultiLine line;
+  line.vertices = {{}, {}};
+  const std::vector<Geometry> parts = {
+      tin_part("a", 3, {Triangle{{0, 1, 2}}}), line,
+      tin_part("b", 4, {Triangle{{0, 1, 3}}, Triangle{{1, 2, 3}}})};
+  const auto view = merged_view<const Tin>(parts);
+  ASSERT_EQ(view.parts.size(), 2u);
+  EXPECT_EQ(view.parts[0].geometry, parts[0].get_if<Tin>());  // no copy
+  EXPECT_EQ(view.parts[1].geometry, parts[2].get_if<Tin>());
+  EXPECT_EQ(view.parts[1].vertex_offset, 3u);
+  EXPECT_EQ(view.vertex_count, 7u);
+  EXPECT_EQ(view.element_count, 3u);
+  EXPECT_EQ(view.header().name, "a");
+  EXPECT_TRUE(check_merged_properties(view));
 }
 
 TEST(MergeParts, Failures) {

@@ -7,6 +7,7 @@
 
 #include "helper/helper_error.hpp"
 #include "helper/log.hpp"
+#include "helper/utf8.hpp"
 
 namespace vantor::helper::file {
 namespace {
@@ -72,20 +73,9 @@ std::string sanitize_file_name(std::string_view name) {
       continue;
     }
     out.push_back('_');
-    // Skip the continuation bytes of a multi-byte UTF-8 character.
-    std::size_t len = 1;
-    if (c >= 0xF0) {
-      len = 4;
-    } else if (c >= 0xE0) {
-      len = 3;
-    } else if (c >= 0xC0) {
-      len = 2;
-    }
-    std::size_t j = i + 1;
-    while (j < name.size() && j < i + len && (static_cast<unsigned char>(name[j]) & 0xC0) == 0x80) {
-      ++j;
-    }
-    i = j;
+    // A multi-byte character is one character; so is each maximal ill-formed run.
+    const Utf8Char ch = decode_utf8(name.substr(i));
+    i += ch.length > 0 ? ch.length : ch.invalid_length;
   }
   return out;
 }

@@ -19,12 +19,30 @@ fs::path fresh_dir(const std::string& name) {
 }
 
 TEST(SanitizeFileName, ReplacesEveryOtherCharacter) {
-  EXPECT_EQ(sanitize_file_name("Top surface (rev 2)/3"), "Top_surface__rev_2__3");
-  EXPECT_EQ(sanitize_file_name("a.b-c+d"), "a.b-c+d");
-  EXPECT_EQ(sanitize_file_name("@[x]_"), "@[x]_");
-  EXPECT_EQ(sanitize_file_name("äö€😀"), "____");
-  EXPECT_EQ(sanitize_file_name(""), "");
-  EXPECT_EQ(sanitize_file_name("a:b\\c"), "a_b_c");
+  struct Case {
+    std::string name;
+    std::string sanitized;
+  };
+
+  const Case cases[] = {
+      {"Top surface (rev 2)/3", "Top_surface__rev_2__3"},
+      {"a.b-c+d", "a.b-c+d"},
+      {"@[x]_", "@[x]_"},
+      {"\xC3\xA4\xC3\xB6\xE2\x82\xAC\xF0\x9F\x98\x80", "____"},  // one '_' per character
+      {"", ""},
+      {"a:b\\c", "a_b_c"},
+      // Bytes that are not UTF-8: each ill-formed run counts as one character.
+      {"a\xFF"
+       "b",
+       "a_b"},
+      {"a\xF0\x9F\x98"
+       "b",
+       "a_b"},
+      {"a\xC0\xAF"
+       "b",
+       "a__b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sanitize_file_name(c.name), c.sanitized) << c.name;
 }
 
 std::string name_of(const vantor::helper::Result<fs::path>& p) {

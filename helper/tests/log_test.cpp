@@ -5,28 +5,50 @@
 #include <string>
 #include <vector>
 
+#include "helper/scoped_log_sink.hpp"
+
 namespace {
 
 using namespace vantor::helper::log;
 
 TEST(Log, LevelsFilterAndMessagesAreOnlyBuiltWhenEnabled) {
   std::vector<std::string> seen;
-  set_sink(
-      [&](Level level, std::string_view target, std::string_view message) {
-        seen.push_back(std::string(level_name(level)) + " " + std::string(target) + ": " +
-                       std::string(message));
-      },
-      Level::Warn);
   int formatted = 0;
-  auto count = [&] { return ++formatted; };
-  VANTOR_WARN("orvela_parsers::gocad", "kept " << 1);
-  VANTOR_DEBUG("orvela_parsers::gocad", "dropped " << count());
-  VANTOR_ERROR("orvela_writers", "also kept");
-  reset();
+  {
+    const ScopedSink sink(
+        [&](Level level, std::string_view target, std::string_view message) {
+          seen.push_back(std::string(level_name(level)) + " " + std::string(target) + ": " +
+                         std::string(message));
+        },
+        Level::Warn);
+    auto count = [&] { return ++formatted; };
+    VANTOR_WARN("orvela_parsers::gocad", "kept " << 1);
+    VANTOR_DEBUG("orvela_parsers::gocad", "dropped " << count());
+    VANTOR_ERROR("orvela_writers", "also kept");
+  }
   EXPECT_EQ(formatted, 0);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], "WARN orvela_parsers::gocad: kept 1");
   EXPECT_EQ(seen[1], "ERROR orvela_writers: also kept");
+}
+
+TEST(Log, ScopedSinksRestoreWhatWasThereBefore) {
+  std::vector<std::string> outer;
+  std::vector<std::string> inner;
+  const bool trace_before = enabled(Level::Trace);
+  {
+    const ScopedSink outer_sink([&](Level, auto, auto m) { outer.emplace_back(m); }, Level::Warn);
+    {
+      const ScopedSink inner_sink([&](Level, auto, auto m) { inner.emplace_back(m); },
+                                  Level::Trace);
+      VANTOR_TRACE("t", "to inner");
+    }
+    EXPECT_FALSE(enabled(Level::Info));
+    VANTOR_WARN("t", "to outer");
+  }
+  EXPECT_EQ(enabled(Level::Trace), trace_before);
+  EXPECT_EQ(inner, std::vector<std::string>{"to inner"});
+  EXPECT_EQ(outer, std::vector<std::string>{"to outer"});
 }
 
 TEST(Log, LevelNames) {

@@ -7,23 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "helper/log.hpp"
+#include "helper/scoped_log_sink.hpp"
 
 namespace vantor::parsers::testing {
 
 struct CapturedWarnings {
-  CapturedWarnings() {
-    vantor::helper::log::set_sink(
-        [this](auto, std::string_view, std::string_view m) { seen.emplace_back(m); },
-        vantor::helper::log::Level::Warn);
-  }
-
-  ~CapturedWarnings() { vantor::helper::log::reset(); }
-
-  CapturedWarnings(const CapturedWarnings&) = delete;
-  CapturedWarnings& operator=(const CapturedWarnings&) = delete;
-
   std::vector<std::string> seen;
+  const vantor::helper::log::ScopedSink sink{
+      [this](auto, std::string_view, std::string_view m) { seen.emplace_back(m); },
+      vantor::helper::log::Level::Warn};
 };
 
 }  // namespace vantor::parsers::testing

@@ -1,31 +1,17 @@
 #include "writers/output_file.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <system_error>
 #include <vector>
 
 namespace vantor::writers {
 namespace {
 
-vantor::helper::ErrorReport last_io_error() {
-  return vantor::helper::ErrorReport::io(std::error_code(errno, std::generic_category()));
-}
-
-// Writes all of [data, data + size) or returns the error; retries short writes and EINTR.
-std::optional<vantor::helper::ErrorReport> write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_io_error();
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return std::nullopt;
+// Writes all of `bytes`; the error, if any, to keep as the file's first write error.
+std::optional<helper::ErrorReport> write_out(int fd, std::string_view bytes) {
+  helper::Result<void> written = helper::write_all(fd, bytes);
+  if (written) return std::nullopt;
+  return std::move(written).error();
 }
 
 // Freed write buffers of the default size, kept for the next file: a conversion of many small
@@ -52,18 +38,12 @@ void give_back(std::unique_ptr<char[]> buffer, std::size_t capacity) {
 }  // namespace
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) (void)close();
+  if (fd_.valid()) (void)close();
 }
 
-vantor::helper::Result<void> OutputFile::open(const std::string& path, bool append) {
-  const int flags =
-      append ? (O_WRONLY | O_APPEND | O_CLOEXEC) : (O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return last_io_error();
-  fd_ = fd;
+helper::Result<void> OutputFile::open(const std::string& path, bool append) {
+  const int flags = append ? (O_WRONLY | O_APPEND) : (O_WRONLY | O_CREAT | O_TRUNC);
+  VANTOR_TRY(fd_, helper::open_descriptor(path, flags));
   if (!buffer_) buffer_ = take_buffer(capacity_);
   used_ = 0;
   write_error_.reset();
@@ -73,7 +53,7 @@ vantor::helper::Result<void> OutputFile::open(const std::string& path, bool appe
 
 void OutputFile::flush_buffer() {
   if (used_ == 0) return;
-  if (!write_error_) write_error_ = write_all(fd_, buffer_.get(), used_);
+  if (!write_error_) write_error_ = write_out(fd_.get(), {buffer_.get(), used_});
   used_ = 0;
 }
 
@@ -84,21 +64,21 @@ void OutputFile::write_large(std::string_view text) {
     used_ = text.size();
     return;
   }
-  if (!write_error_) write_error_ = write_all(fd_, text.data(), text.size());
+  if (!write_error_) write_error_ = write_out(fd_.get(), text);
 }
 
-vantor::helper::Result<void> OutputFile::status() const {
+helper::Result<void> OutputFile::status() const {
   if (write_error_) return *write_error_;
   return {};
 }
 
-vantor::helper::Result<void> OutputFile::close() {
+helper::Result<void> OutputFile::close() {
   flush_buffer();
-  std::optional<vantor::helper::ErrorReport> error = std::move(write_error_);
+  std::optional<helper::ErrorReport> error = std::move(write_error_);
   write_error_.reset();
-  // Linux releases the descriptor even when close reports an error: never retry it.
-  if (::close(fd_) != 0 && !error) error = last_io_error();
-  fd_ = -1;
+  if (helper::Result<void> closed = fd_.close(); !closed && !error) {
+    error = std::move(closed).error();
+  }
   give_back(std::move(buffer_), capacity_);
   used_ = 0;
   state_ = State::Closed;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "geometry/geometry_error.hpp"
-#include "helper/log.hpp"
+#include "helper/scoped_log_sink.hpp"
 
 namespace {
 
@@ -15,17 +15,12 @@ namespace ch = vantor::writers::writer_helper::colour_helper;
 
 class PickPreferredColor : public ::testing::Test {
  protected:
-  void SetUp() override {
-    vantor::helper::log::set_sink(
-        [this](vantor::helper::log::Level level, std::string_view, std::string_view m) {
-          if (level == vantor::helper::log::Level::Debug) debug_.emplace_back(m);
-        },
-        vantor::helper::log::Level::Debug);
-  }
-
-  void TearDown() override { vantor::helper::log::reset(); }
-
   std::vector<std::string> debug_;
+  const vantor::helper::log::ScopedSink sink_{
+      [this](vantor::helper::log::Level level, std::string_view, std::string_view m) {
+        if (level == vantor::helper::log::Level::Debug) debug_.emplace_back(m);
+      },
+      vantor::helper::log::Level::Debug};
 };
 
 TEST_F(PickPreferredColor, PreferenceDecidesTheKeyOrder) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "helper/log.hpp"
+#include "helper/scoped_log_sink.hpp"
 
 namespace {
 
@@ -34,10 +34,7 @@ class WriterContextTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  void TearDown() override {
-    vantor::helper::log::reset();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
 
   fs::path dir_;
 };
@@ -77,7 +74,7 @@ TEST_F(WriterContextTest, ExistingFilesAreNeverOverwritten) {
 
 TEST_F(WriterContextTest, ClosedFileIsReopenedForAppending) {
   std::vector<std::string> events;
-  vantor::helper::log::set_sink(
+  const vantor::helper::log::ScopedSink sink(
       [&](auto, std::string_view, std::string_view m) { events.emplace_back(m); },
       vantor::helper::log::Level::Warn);
   WriterContext ctx(dir_);
@@ -127,12 +124,14 @@ TEST_F(WriterContextTest, CeilingClosesTheOldestFilesAndReopensThemLater) {
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &lim), 0);
   if (lim.rlim_cur < 400) GTEST_SKIP() << "needs more file descriptors";
   std::vector<std::string> events;
-  vantor::helper::log::set_sink(
+  const vantor::helper::log::ScopedSink sink(
       [&](auto, std::string_view, std::string_view m) { events.emplace_back(m); },
       vantor::helper::log::Level::Warn);
   WriterContext ctx(dir_);
   for (int i = 0; i < 256; ++i) {
-    auto f = ctx.open_file("f" + std::to_string(i), "txt");
+    // Appended, not "f" + std::to_string(i): g++ 12 at -O3 sees a false -Wrestrict in the
+    // inlined operator+ (GCC bug 105329).
+    auto f = ctx.open_file(std::string("f").append(std::to_string(i)), "txt");
     ASSERT_TRUE(f);
     (*f)->write("a");
   }

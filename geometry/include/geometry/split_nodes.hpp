@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/primitives.hpp"
+#include "helper/hash.hpp"
 
 namespace vantor::geometry {
 
@@ -55,20 +56,8 @@ class SplitNodes {
     std::size_t size_ = 0;
   };
 
-  // 64-bit FNV-1a over the eight little-endian bytes of the node index.
-  struct Fnv1a {
-    std::size_t operator()(std::uint64_t key) const {
-      std::uint64_t hash = 0xcbf29ce484222325ull;
-      for (int i = 0; i < 8; ++i) {
-        hash ^= (key >> (8 * i)) & 0xffu;
-        hash *= 0x100000001b3ull;
-      }
-      return static_cast<std::size_t>(hash);
-    }
-  };
-
   std::vector<SplitNode> nodes_;
-  std::unordered_map<std::uint64_t, Positions, Fnv1a> index_;
+  std::unordered_map<std::uint64_t, Positions, helper::IntegerHash> index_;
 };
 
 }  // namespace vantor::geometry

@@ -6,7 +6,7 @@
 
 #include "geometry/geometry_error.hpp"
 #include "helper/floats.hpp"
-#include "huge_pages.hpp"
+#include "helper/huge_pages.hpp"
 
 namespace vantor::geometry {
 
@@ -67,7 +67,7 @@ vantor::helper::Result<Tin> build_mesh(const RegularGrid& grid, std::vector<bool
   std::vector<std::size_t> vertex_of(nodes, kNoVertex);
   keep.assign(nodes, false);
   tin.vertices.reserve(nodes);
-  detail::advise_huge_pages(tin.vertices);
+  helper::advise_huge_pages(tin.vertices);
   for (std::size_t m = 0, n = 0; m < rows; ++m) {
     const double fm = static_cast<double>(m);
     for (std::size_t i = 0; i < cols; ++i, ++n) {
@@ -76,12 +76,12 @@ vantor::helper::Result<Tin> build_mesh(const RegularGrid& grid, std::vector<bool
       vertex_of[n] = tin.vertices.size();
       keep[n] = true;
       tin.vertices.push_back(
-          Point{ox + fi * du.u + fm * dv.u, oy + fi * du.v + fm * dv.v, heights[n]});
+          Point{ox + fi * du.x + fm * dv.x, oy + fi * du.y + fm * dv.y, heights[n]});
     }
   }
 
   tin.triangles.reserve(2 * (cols - 1) * (rows - 1));
-  detail::advise_huge_pages(tin.triangles);
+  helper::advise_huge_pages(tin.triangles);
   const std::vector<Point>& p = tin.vertices;
   for (std::size_t m = 0; m + 1 < rows; ++m) {
     for (std::size_t i = 0; i + 1 < cols; ++i) {

@@ -8,8 +8,8 @@
 
 #include "geometry/geometry_error.hpp"
 #include "geometry/vertex_matcher.hpp"
+#include "helper/huge_pages.hpp"
 #include "helper/log.hpp"
-#include "huge_pages.hpp"
 
 namespace vantor::geometry {
 
@@ -117,7 +117,7 @@ vantor::helper::Result<SGrid> SGrid::create(GeometryHeader header, SGridLayout l
   grid.bound = layout.bound;
   grid.region_flags = std::move(layout.region_flags);
   grid.points.reserve(std::min(layout.reserved_points, kMaxReservedPoints));
-  detail::advise_huge_pages(grid.points);
+  helper::advise_huge_pages(grid.points);
   grid.split_faces.face_sets.reserve(std::min(layout.reserved_face_sets, kMaxReservedFaceSets));
   grid.header = std::move(header);
   grid.alignment = layout.alignment;
@@ -397,8 +397,8 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   tin.triangles.reserve(2 * shown);
   // In a closed surface every vertex is shared by about four faces of its kind.
   tin.vertices.reserve(shown + shown / 4 + 64);
-  detail::advise_huge_pages(tin.triangles);
-  detail::advise_huge_pages(tin.vertices);
+  helper::advise_huge_pages(tin.triangles);
+  helper::advise_huge_pages(tin.vertices);
   FaceMesher<Matcher> mesher(grid, walk, words, tin, shown, carry_properties);
   walk.for_each_cell([&](std::size_t base, const std::array<std::size_t, 8>& node) {
     if (!shows_nothing(base, node, words)) mesher.add_cell(base, node);

@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "helper/hash.hpp"
+#include "helper/huge_pages.hpp"
 
 namespace vantor::geometry {
 
@@ -26,35 +25,24 @@ std::uint64_t bits_of(double value) {
   return std::bit_cast<std::uint64_t>(value);
 }
 
-std::uint64_t mix(std::uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdull;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ull;
-  h ^= h >> 33;
-  return h;
-}
-
 // Each coordinate is mixed on its own: whole-number coordinates have long runs of zero low
 // bits, which a multiply-and-xor chain alone leaves clustered.
 std::uint64_t hash_key(unsigned face_kind, const Point& p) {
-  std::uint64_t h = mix(bits_of(p.x) + face_kind);
-  h = mix(h ^ bits_of(p.y));
-  return mix(h ^ bits_of(p.z));
+  std::uint64_t h = helper::mix64(bits_of(p.x) + face_kind);
+  h = helper::mix64(h ^ bits_of(p.y));
+  return helper::mix64(h ^ bits_of(p.z));
 }
 
-// A table of `capacity` empty slots. Lookups land anywhere in it, so a large one asks for huge
-// pages: with 4 KiB pages nearly every lookup would also miss the TLB.
+// A table of `capacity` empty slots. Lookups land anywhere in it, so a large one starts on a
+// huge page and asks for huge pages: with 4 KiB pages nearly every lookup would also miss the
+// TLB.
 std::uint64_t* allocate_slots(std::size_t capacity) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
   const std::size_t bytes = capacity * sizeof(std::uint64_t);
-  const std::size_t align = bytes >= kHugePage ? kHugePage : 64;
+  const std::size_t align = bytes >= helper::kHugePageBytes ? helper::kHugePageBytes : 64;
   const std::size_t rounded = (bytes + align - 1) / align * align;
   auto* slots = static_cast<std::uint64_t*>(std::aligned_alloc(align, rounded));
   if (slots == nullptr) throw std::bad_alloc();
-#if defined(MADV_HUGEPAGE)
-  if (align == kHugePage) (void)madvise(slots, rounded, MADV_HUGEPAGE);
-#endif
+  helper::advise_huge_pages(slots, rounded);
   std::fill(slots, slots + capacity, kEmpty);
   return slots;
 }

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "helper/log.hpp"
-#include "parsers/utf8.hpp"
+#include "helper/utf8.hpp"
 #include "scanner.hpp"
 
 namespace vantor::parsers::gocad {
@@ -19,7 +19,7 @@ std::optional<std::int64_t> integer_value(const std::string& text) {
 }
 
 std::optional<std::string> utf8_or_absent(const std::string& text) {
-  if (!is_utf8(text)) return std::nullopt;
+  if (!helper::is_utf8(text)) return std::nullopt;
   return text;
 }
 
@@ -30,7 +30,7 @@ vantor::helper::Result<void> GocadGeomInfo::apply(const GocadRecord& record, ZMo
     if (record.text != "HEADER") return {};
     const std::string* value = record.find("name");
     if (value == nullptr) return ErrorReport::message("no name in header found");
-    if (auto error = utf8_error(*value)) {
+    if (auto error = helper::utf8_error(*value)) {
       return ErrorReport::message("name is no valid UTF-8 sequence: " + *error);
     }
     if (name.empty()) name = *value;
@@ -43,7 +43,7 @@ vantor::helper::Result<void> GocadGeomInfo::apply(const GocadRecord& record, ZMo
   const bool sgrid = gocad_type == GocadType::SGrid;
 
   if (key == "REGION") {
-    if (values.size() < 2 || !is_utf8(values[0])) return {};
+    if (values.size() < 2 || !helper::is_utf8(values[0])) return {};
     if (auto id = integer_value(values[1])) regions.emplace_back(values[0], *id);
   } else if (key == "ZPOSITIVE") {
     // A quoted empty value cannot say which way; the line is ignored.
@@ -70,7 +70,7 @@ vantor::helper::Result<void> GocadGeomInfo::apply(const GocadRecord& record, ZMo
       return ErrorReport::message("The geometry contains fewer than 3 axis units.");
     }
     const std::string& unit = values[2];
-    if (auto error = utf8_error(unit)) return ErrorReport::message(*error);
+    if (auto error = helper::utf8_error(unit)) return ErrorReport::message(*error);
     if (unit == "ms") temporal_z = true;
     const bool temporal = temporal_z;
     if ((z_mode == kSpatialZ && temporal) || (z_mode == kTemporalZ && !temporal)) {

@@ -21,12 +21,12 @@ constexpr double kMaxAxisNodes = 9007199254740992.0;  // 2^53
 
 Vec3u to_vec(const std::array<double, 3>& a) { return {a[0], a[1], a[2]}; }
 
-Vec3u scaled(const Vec3u& a, double s) { return {a.u * s, a.v * s, a.w * s}; }
+Vec3u scaled(const Vec3u& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 
-double length(const Vec3u& a) { return std::sqrt(a.u * a.u + a.v * a.v + a.w * a.w); }
+double length(const Vec3u& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
 Vec3u cross(const Vec3u& a, const Vec3u& b) {
-  return {a.v * b.w - a.w * b.v, a.w * b.u - a.u * b.w, a.u * b.v - a.v * b.u};
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 // round(x) half away from zero as a signed 64-bit integer, saturating; NaN gives 0.
@@ -67,9 +67,9 @@ vantor::helper::Result<std::array<double, 3>> find_axis(const std::vector<GocadR
 std::array<double, 3> GridFrame::first_node(bool with_w) const {
   std::array<double, 3> p = origin;
   for (std::size_t a = 0; a < (with_w ? 3u : 2u); ++a) {
-    p[0] += axis_min[a] * axis[a].u;
-    p[1] += axis_min[a] * axis[a].v;
-    p[2] += axis_min[a] * axis[a].w;
+    p[0] += axis_min[a] * axis[a].x;
+    p[1] += axis_min[a] * axis[a].y;
+    p[2] += axis_min[a] * axis[a].z;
   }
   return p;
 }
@@ -156,8 +156,8 @@ vantor::helper::Result<GridFrame> read_grid_frame(const std::vector<GocadRecord>
   if (!keep_z) {
     frame.origin[2] = -frame.origin[2];
     for (std::size_t a = 0; a < 3; ++a) {
-      frame.axis[a].w = -frame.axis[a].w;
-      frame.cell[a].w = -frame.cell[a].w;
+      frame.axis[a].z = -frame.axis[a].z;
+      frame.cell[a].z = -frame.cell[a].z;
     }
   }
   return frame;

@@ -7,7 +7,7 @@
 
 #include "helper/floats.hpp"
 #include "helper/log.hpp"
-#include "parsers/utf8.hpp"
+#include "helper/utf8.hpp"
 #include "scanner.hpp"
 
 namespace vantor::parsers::gocad {
@@ -54,7 +54,8 @@ vantor::helper::Result<void> collect_grid_property(const GocadRecord& record,
   const std::vector<std::string>& v = record.values;
   if (key == "PROPERTY") {
     if (v.size() < 2) return {};
-    if (!is_utf8(v[1])) return ErrorReport::message("Could not convert property name to utf8");
+    if (!helper::is_utf8(v[1]))
+      return ErrorReport::message("Could not convert property name to utf8");
     GridPropertyHeader header;
     header.name = v[1];
     VANTOR_TRACE(kTarget, "found name: " << v[1]);
@@ -90,7 +91,7 @@ vantor::helper::Result<void> collect_grid_property(const GocadRecord& record,
     if (!scan::to_f64(value, number)) return ErrorReport::message("Failed to parse nodata value");
     last.no_data_value = number;
   } else if (key == "PROP_ALIGNMENT") {
-    if (auto error = utf8_error(value)) return ErrorReport::message(*error);
+    if (auto error = helper::utf8_error(value)) return ErrorReport::message(*error);
     if (value == "CELLS") {
       last.cell_aligned = true;
     } else if (value == "POINTS") {

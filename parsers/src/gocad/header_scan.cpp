@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "helper/log.hpp"
+#include "helper/utf8.hpp"
 #include "object_ranges.hpp"
 #include "parsers/gocad/color.hpp"
 #include "parsers/gocad/geom_info.hpp"
@@ -13,7 +14,6 @@
 #include "parsers/gocad/mesh_property_header.hpp"
 #include "parsers/gocad/region_colors.hpp"
 #include "parsers/open_file.hpp"
-#include "parsers/utf8.hpp"
 #include "record_loop.hpp"
 
 namespace vantor::parsers::gocad {
@@ -82,8 +82,8 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
     if (record.kind != RecordKind::PropertyMap || record.text != "HEADER") continue;
     for (const auto& [key, value] : record.map) {
       if (is_colour_key(key)) continue;
-      if (auto error = utf8_error(key)) return ErrorReport::message(*error);
-      if (auto error = utf8_error(value)) return ErrorReport::message(*error);
+      if (auto error = helper::utf8_error(key)) return ErrorReport::message(*error);
+      if (auto error = helper::utf8_error(value)) return ErrorReport::message(*error);
       header.metadata.emplace_back(vantor::geometry::PropertyName::free(key),
                                    vantor::geometry::MetadataValue(value));
     }

@@ -2,9 +2,6 @@
 
 // Builds the collection of one mesh object (TSurf, TSolid, PLine, VSet) from its body records.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -15,6 +12,7 @@
 
 #include "geometry/collection.hpp"
 #include "helper/floats.hpp"
+#include "helper/huge_pages.hpp"
 #include "helper/log.hpp"
 #include "parsers/gocad/mesh_property_header.hpp"
 #include "parsers/gocad/records.hpp"
@@ -32,18 +30,6 @@ using vantor::helper::Result;
 
 inline constexpr const char* kMeshTarget = "orvela_parsers::gocad::mesh";
 
-// Asks for huge pages for the whole pages inside a large block (a hint; it may be ignored).
-inline void advise_huge_pages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-  if (bytes < (std::size_t{4} << 20)) return;
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + page - 1) / page * page;
-  const std::uintptr_t last = (begin + bytes) / page * page;
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
-}
-
 // Makes room for one more element. Large meshes grow these lists to hundreds of megabytes;
 // each new block is advised for huge pages before anything is copied into it, which saves
 // most of the page faults that first touching the memory costs.
@@ -57,7 +43,7 @@ void make_room(std::vector<T>& list, std::size_t expected, std::size_t needed = 
   capacity = std::max(capacity, needed);
   std::vector<T> bigger;
   bigger.reserve(capacity);
-  advise_huge_pages(bigger.data(), capacity * sizeof(T));
+  vantor::helper::advise_huge_pages(bigger);
   bigger.insert(bigger.end(), std::make_move_iterator(list.begin()),
                 std::make_move_iterator(list.end()));
   list.swap(bigger);

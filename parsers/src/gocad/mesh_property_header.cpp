@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "parsers/utf8.hpp"
+#include "helper/utf8.hpp"
 #include "scanner.hpp"
 
 namespace vantor::parsers::gocad {
@@ -26,12 +26,12 @@ vantor::helper::Result<void> MeshPropertyHeader::add(const GocadRecord& record) 
   const std::string& key = record.text;
   if (key == "PROPERTIES") {
     for (const std::string& value : record.values) {
-      if (!is_utf8(value)) return ErrorReport::message("non-utf8 property-name found");
+      if (!helper::is_utf8(value)) return ErrorReport::message("non-utf8 property-name found");
       names.push_back(value);
     }
   } else if (key == "ESIZES") {
     for (const std::string& value : record.values) {
-      if (!is_utf8(value)) return ErrorReport::message("non-utf8 property-esizes found");
+      if (!helper::is_utf8(value)) return ErrorReport::message("non-utf8 property-esizes found");
       std::uint8_t size = 0;
       if (!to_u8(value, size))
         return ErrorReport::message("value after ESIZE is no unsigned integer");

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
 namespace vantor::parsers::gocad {
 
@@ -20,58 +19,19 @@ ParseBuffer::ParseBuffer(std::size_t capacity)
   end_ = begin_;
 }
 
-ParseBuffer::ParseBuffer(ParseBuffer&& other) noexcept
-    : storage_(std::move(other.storage_)),
-      capacity_(other.capacity_),
-      begin_(other.begin_),
-      end_(other.end_),
-      fd_(other.fd_),
-      memory_(other.memory_),
-      remaining_(other.remaining_),
-      total_read_(other.total_read_),
-      size_hint_(other.size_hint_),
-      exhausted_(other.exhausted_) {
-  other.fd_ = -1;
-}
-
-ParseBuffer& ParseBuffer::operator=(ParseBuffer&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    storage_ = std::move(other.storage_);
-    capacity_ = other.capacity_;
-    begin_ = other.begin_;
-    end_ = other.end_;
-    fd_ = other.fd_;
-    memory_ = other.memory_;
-    remaining_ = other.remaining_;
-    total_read_ = other.total_read_;
-    size_hint_ = other.size_hint_;
-    exhausted_ = other.exhausted_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-ParseBuffer::~ParseBuffer() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-vantor::helper::Result<ParseBuffer> ParseBuffer::open(const std::filesystem::path& path,
-                                                      std::optional<ByteRange> range,
-                                                      std::size_t capacity) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return vantor::helper::ErrorReport::io({errno, std::generic_category()});
+helper::Result<ParseBuffer> ParseBuffer::open(const std::filesystem::path& path,
+                                              std::optional<ByteRange> range,
+                                              std::size_t capacity) {
+  VANTOR_TRY(helper::FileDescriptor fd, helper::open_descriptor(path, O_RDONLY));
   std::uint64_t remaining = std::numeric_limits<std::uint64_t>::max();
   if (range) {
     const std::uint64_t start = range->start_offset;
-    if (::lseek(fd, static_cast<off_t>(start), SEEK_SET) < 0) {
-      const int error = errno;
-      ::close(fd);
-      return vantor::helper::ErrorReport::io({error, std::generic_category()});
+    if (::lseek(fd.get(), static_cast<off_t>(start), SEEK_SET) < 0) {
+      return helper::errno_error(errno);
     }
     remaining = range->end_offset > start ? range->end_offset - start : 0;
 
-  } else if (struct stat st{}; ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+  } else if (struct stat st{}; ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
     // Only a hint for the buffer size: reading goes on until read() says the file ended.
     remaining = static_cast<std::uint64_t>(st.st_size) + 1;
   }
@@ -79,7 +39,7 @@ vantor::helper::Result<ParseBuffer> ParseBuffer::open(const std::filesystem::pat
   // A short input needs no more room than itself (and the final line feed).
   if (remaining < capacity) capacity = static_cast<std::size_t>(remaining) + 1;
   ParseBuffer buffer(capacity);
-  buffer.fd_ = fd;
+  buffer.fd_ = std::move(fd);
   buffer.remaining_ = range ? remaining : std::numeric_limits<std::uint64_t>::max();
   buffer.size_hint_ = remaining == std::numeric_limits<std::uint64_t>::max() ? 0 : remaining;
   return buffer;
@@ -94,7 +54,7 @@ ParseBuffer ParseBuffer::from_memory(std::string_view text, std::size_t capacity
   return buffer;
 }
 
-vantor::helper::Result<bool> ParseBuffer::refill() {
+helper::Result<bool> ParseBuffer::refill() {
   if (exhausted_ || full()) return false;
   char* const base = storage_.get();
   const std::size_t kept = static_cast<std::size_t>(end_ - begin_);
@@ -106,13 +66,8 @@ vantor::helper::Result<bool> ParseBuffer::refill() {
   while (room > 0 && remaining_ > 0) {
     const std::size_t want = remaining_ < room ? static_cast<std::size_t>(remaining_) : room;
     std::size_t got = 0;
-    if (fd_ >= 0) {
-      const ssize_t n = ::read(fd_, base + kept + added, want);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return vantor::helper::ErrorReport::io({errno, std::generic_category()});
-      }
-      got = static_cast<std::size_t>(n);
+    if (fd_.valid()) {
+      VANTOR_TRY(got, helper::read_some(fd_.get(), base + kept + added, want));
       if (got == 0) remaining_ = 0;
     } else {
       got = want;
@@ -122,7 +77,7 @@ vantor::helper::Result<bool> ParseBuffer::refill() {
     added += got;
     room -= got;
     // A short read from a file is fine: parse what arrived.
-    if (fd_ >= 0 && got > 0) break;
+    if (fd_.valid() && got > 0) break;
   }
   end_ += added;
   total_read_ += added;

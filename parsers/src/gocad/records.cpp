@@ -6,8 +6,8 @@
 
 #include "helper/log.hpp"
 #include "helper/numbers.hpp"
+#include "helper/utf8.hpp"
 #include "parsers/parser_error.hpp"
-#include "parsers/utf8.hpp"
 #include "scanner.hpp"
 
 namespace vantor::parsers::gocad {
@@ -480,9 +480,9 @@ vantor::helper::ErrorReport grammar_failure_to_error(Step step, const Failure& f
         strip_cr(std::string_view(at, static_cast<std::size_t>(nl1 - at)));
     const std::string_view second =
         strip_cr(std::string_view(nl1 + 1, static_cast<std::size_t>(nl2 - (nl1 + 1))));
-    text = is_utf8(first) ? std::string(first) : std::string("non-utf8 string");
-    if (is_utf8(second)) text.append("\n").append(second);
-    text = std::string(cut_at_char_boundary(text, 100));
+    text = helper::is_utf8(first) ? std::string(first) : std::string("non-utf8 string");
+    if (helper::is_utf8(second)) text.append("\n").append(second);
+    text = std::string(helper::cut_at_char_boundary(text, 100));
   }
   std::string message = "Parser failed at/after line/Position `" + text + "`";
   VANTOR_ERROR(kTarget, message);

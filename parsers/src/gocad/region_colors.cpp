@@ -4,8 +4,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "helper/utf8.hpp"
 #include "parsers/gocad/color.hpp"
-#include "parsers/utf8.hpp"
 #include "scanner.hpp"
 
 namespace vantor::parsers::gocad {
@@ -44,8 +44,8 @@ std::optional<std::array<float, 3>> region_colour(const std::string& value) {
 vantor::helper::Result<void> collect_region(const GocadRecord& record, RegionList& regions) {
   if (record.kind != RecordKind::PropertyEntry || record.text != "REGION") return {};
   if (record.values.size() < 2) return {};
-  if (auto error = utf8_error(record.values[0])) return ErrorReport::message(*error);
-  if (auto error = utf8_error(record.values[1])) return ErrorReport::message(*error);
+  if (auto error = helper::utf8_error(record.values[0])) return ErrorReport::message(*error);
+  if (auto error = helper::utf8_error(record.values[1])) return ErrorReport::message(*error);
   std::int64_t id = 0;
   if (!scan::to_i64(record.values[1], id)) {
     return ErrorReport::message("invalid digit found in string: '" + record.values[1] + "'");
@@ -60,8 +60,8 @@ vantor::helper::Result<void> collect_header_strings(const GocadRecord& record,
   HeaderStrings fresh;
   fresh.reserve(record.map.size());
   for (const auto& [key, value] : record.map) {
-    if (auto error = utf8_error(key)) return ErrorReport::message(*error);
-    if (auto error = utf8_error(value)) return ErrorReport::message(*error);
+    if (auto error = helper::utf8_error(key)) return ErrorReport::message(*error);
+    if (auto error = helper::utf8_error(value)) return ErrorReport::message(*error);
     fresh.emplace_back(key, value);
   }
   strings = std::move(fresh);

@@ -10,8 +10,8 @@
 #include "grid_objects.hpp"
 #include "grid_regions.hpp"
 #include "helper/log.hpp"
+#include "helper/utf8.hpp"
 #include "parsers/gocad/grid_helper.hpp"
-#include "parsers/utf8.hpp"
 #include "s_grid_side_files.hpp"
 #include "s_grid_text.hpp"
 #include "scanner.hpp"
@@ -41,7 +41,8 @@ std::optional<std::string> first_file_name(const std::vector<GocadRecord>& recor
                                            std::string_view key) {
   for (const GocadRecord& record : records) {
     if (record.kind != RecordKind::PropertyEntry || record.text != key) continue;
-    if (!record.values.empty() && is_utf8(record.values[0])) return record.values[0];
+    if (!record.values.empty() && vantor::helper::is_utf8(record.values[0]))
+      return record.values[0];
   }
   return std::nullopt;
 }
@@ -92,7 +93,7 @@ Result<FaceOrientation> face_code(std::string_view code) {
 
 // The pairs of cell index and face code of one face set.
 Result<void> add_face_set(SGrid& grid, const FaceSetRecord& set) {
-  if (auto error = utf8_error(set.name)) return ErrorReport::message(*error);
+  if (auto error = vantor::helper::utf8_error(set.name)) return ErrorReport::message(*error);
   VANTOR_DEBUG(kTarget, "parsing and inserting split face");
   const std::size_t position =
       grid.find_or_create_face_set(set.name, static_cast<std::size_t>(set.length), set.sided);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "helper/utf8.hpp"
 #include "parsers/gocad/grammar.hpp"
 
 namespace vantor::parsers::gocad::scan {
@@ -99,30 +100,11 @@ inline Step rest_of_line(Scanner& s, std::string_view& out) {
 inline int token_char_length(const char* p, const char* end) {
   const auto c = static_cast<unsigned char>(*p);
   if (c < 0x80) return (c <= 0x20 || c == 0x7F || c == '{' || c == '}') ? 0 : 1;
-  int len = 0;
-  std::uint32_t cp = 0;
-  if ((c & 0xE0) == 0xC0) {
-    len = 2;
-    cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3;
-    cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4;
-    cp = c & 0x07;
-  } else {
-    return 1;
-  }
-  for (int i = 1; i < len; ++i) {
-    if (p + i == end) return -1;
-    const auto cc = static_cast<unsigned char>(p[i]);
-    if ((cc & 0xC0) != 0x80) return 1;
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  const bool control = cp >= 0x80 && cp <= 0x9F;
-  const bool white = cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
-                     cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
-  return (control || white) ? 0 : len;
+  const helper::Utf8Char ch =
+      helper::decode_utf8(std::string_view(p, static_cast<std::size_t>(end - p)));
+  if (ch.length == 0) return ch.cut_short ? -1 : 1;
+  const bool control = ch.code_point >= 0x80 && ch.code_point <= 0x9F;
+  return (control || helper::is_white_space(ch.code_point)) ? 0 : static_cast<int>(ch.length);
 }
 
 // One or more token characters ("IsNot" when none).

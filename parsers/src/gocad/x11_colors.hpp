@@ -14,7 +14,7 @@ struct X11Color {
   std::uint8_t b;
 };
 
-// Sorted by name.
+// Sorted by name. Generated: scripts/gen-x11-colors.py rebuilds x11_colors.cpp from rgb.txt.
 extern const X11Color kX11Colors[];
 extern const std::size_t kX11ColorCount;
 

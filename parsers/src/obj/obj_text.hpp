@@ -14,9 +14,9 @@
 
 #include "../gocad/scanner.hpp"
 #include "helper/result.hpp"
+#include "helper/utf8.hpp"
 #include "parsers/gocad/parse_buffer.hpp"
 #include "parsers/obj/obj_load_error.hpp"
-#include "parsers/utf8.hpp"
 
 namespace vantor::parsers::obj::text {
 
@@ -136,7 +136,7 @@ vantor::helper::Result<void> for_each_line(gocad::ParseBuffer& buffer, OnLine&& 
     }
     // Whole lines only: a block never ends inside a character, so checking it once suffices.
     const std::string_view block = data.substr(0, last_nl + 1);
-    if (!is_utf8(block)) return ObjLoadError(ObjLoadError::Kind::ReadError);
+    if (!vantor::helper::is_utf8(block)) return ObjLoadError(ObjLoadError::Kind::ReadError);
     const char* p = block.data();
     const char* const end = p + block.size();
     while (p != end) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "helper/error_report.hpp"
+#include "helper/file_descriptor.hpp"
 #include "helper/result.hpp"
 
 namespace vantor::writers {
@@ -57,7 +58,7 @@ class OutputFile {
   void commit(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
   // The first I/O error met while writing this file, if any.
-  vantor::helper::Result<void> status() const;
+  helper::Result<void> status() const;
 
  private:
   friend class WriterContext;
@@ -66,21 +67,21 @@ class OutputFile {
 
   // Opens `path` for writing (created or truncated) or, with `append`, for appending to an
   // existing file. Fails with the platform's I/O error.
-  vantor::helper::Result<void> open(const std::string& path, bool append);
+  helper::Result<void> open(const std::string& path, bool append);
   // Writes the buffer out; a failure is kept as the write error and the buffer is dropped.
   void flush_buffer();
   void write_large(std::string_view text);
   // Flushes and closes the descriptor; returns the first error of this opening.
-  vantor::helper::Result<void> close();
+  helper::Result<void> close();
 
   State state_ = State::Closed;
   std::string name_;
-  int fd_ = -1;
+  helper::FileDescriptor fd_;
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
-  std::optional<vantor::helper::ErrorReport> write_error_;
-  std::optional<vantor::helper::ErrorReport> failure_;  // why naming or creating failed
+  std::optional<helper::ErrorReport> write_error_;
+  std::optional<helper::ErrorReport> failure_;  // why naming or creating failed
 };
 
 }  // namespace vantor::writers

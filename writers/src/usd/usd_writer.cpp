@@ -9,6 +9,7 @@
 #include "geometry/collection.hpp"
 #include "geometry/extent.hpp"
 #include "geometry/geometry_error.hpp"
+#include "geometry/merged_view.hpp"
 #include "geometry/property.hpp"
 #include "geometry/regular_grid.hpp"
 #include "geometry/s_grid.hpp"
@@ -67,18 +68,6 @@ constexpr std::string_view kTail =
 constexpr std::size_t kPointRoom = 3 * numbers::kMaxF64Chars + 16;
 // Room for one face (three indices of at most 20 digits) with separators; a tetrahedron is four.
 constexpr std::size_t kFaceRoom = 4 * (3 * 22 + 2);
-
-// The mesh to write, possibly spread over the parts of a collection: each part's elements index
-// its own vertices and are offset by the vertices of the parts before it, as a merge would do.
-template <class Element>
-struct MeshParts {
-  struct Part {
-    std::span<const Point> vertices;
-    std::span<const Element> elements;
-  };
-
-  std::vector<Part> parts;
-};
 
 // The file name as a USD asset path between single @: an '@' inside it (file names may hold
 // one) would end the path early and leave an unreadable document, so it is written %40, the
@@ -155,21 +144,20 @@ void write_faces(OutputFile& file, std::span<const Tetrahedron> tetrahedra, std:
   }
 }
 
-constexpr std::size_t faces_per_element(const Triangle*) { return 1; }
+// Triangles per element: a tetrahedron is written as its four faces.
+template <class Kind>
+constexpr std::size_t kFacesPerElement =
+    std::is_same_v<std::remove_const_t<Kind>, vantor::geometry::Tetrahedral> ? 4 : 1;
 
-constexpr std::size_t faces_per_element(const Tetrahedron*) { return 4; }
-
-template <class Element>
-Result<void> write_mesh(const MeshParts<Element>& mesh, const std::string& name,
-                        const vantor::geometry::Metadata& metadata, WriterContext& context) {
-  const Color colour =
-      colour_helper::pick_preferred_color(metadata, colour_helper::ColorSource::Constrained);
+// The parts of a view (one part for a single geometry) written as one mesh.
+template <class Kind>
+Result<void> write_mesh(const vantor::geometry::MergedView<Kind>& mesh, WriterContext& context) {
+  const std::string& name = mesh.header().name;
+  const Color colour = colour_helper::pick_preferred_color(mesh.header().metadata,
+                                                           colour_helper::ColorSource::Constrained);
   std::vector<std::span<const Point>> vertex_lists;
-  std::size_t face_count = 0;
-  for (const auto& part : mesh.parts) {
-    vertex_lists.push_back(part.vertices);
-    face_count += part.elements.size() * faces_per_element(static_cast<const Element*>(nullptr));
-  }
+  for (const auto& part : mesh.parts) vertex_lists.push_back(part.geometry->vertices);
+  const std::size_t face_count = mesh.element_count * kFacesPerElement<Kind>;
   const vantor::geometry::Extent extent = mesh_extent(vertex_lists);
 
   VANTOR_TRY(OutputFile * file, context.open_file(name, "usda"));
@@ -195,16 +183,14 @@ Result<void> write_mesh(const MeshParts<Element>& mesh, const std::string& name,
 
   file->write(kAfterCounts);
   bool first = true;
-  std::size_t offset = 0;
   for (const auto& part : mesh.parts) {
-    write_faces(*file, part.elements, offset, first);
-    offset += part.vertices.size();
+    write_faces(*file, vantor::geometry::elements_of(*part.geometry), part.vertex_offset, first);
   }
 
   file->write(kAfterIndices);
   first = true;
   for (const auto& part : mesh.parts) {
-    for (const Point& v : part.vertices) {
+    for (const Point& v : part.geometry->vertices) {
       char* q = file->reserve(kPointRoom);
       if (!first) q = put(q, ", ");
       first = false;
@@ -231,6 +217,9 @@ vantor::helper::ErrorReport refused(std::string_view geom) {
   return WriterError::UnsupportedGeometryType(geom, kFormat);
 }
 
+// A single geometry as a part list of one, to be seen through a merged view.
+std::span<const Geometry> one_part(const Geometry& geometry) { return {&geometry, 1}; }
+
 // Writes one geometry that is not a collection.
 Result<void> write_single(const Geometry& geometry, WriterContext& context) {
   switch (geometry.kind()) {
@@ -242,16 +231,13 @@ Result<void> write_single(const Geometry& geometry, WriterContext& context) {
     case GeometryKind::Voxet:
     case GeometryKind::PlainVoxet:
       return refused("Ordinary Voxet");
-    case GeometryKind::Tin: {
-      const auto& tin = *geometry.get_if<vantor::geometry::Tin>();
-      MeshParts<Triangle> mesh{{{tin.vertices, tin.triangles}}};
-      return write_mesh(mesh, tin.header.name, tin.header.metadata, context);
-    }
-    case GeometryKind::Tetrahedral: {
-      const auto& tetra = *geometry.get_if<vantor::geometry::Tetrahedral>();
-      MeshParts<Tetrahedron> mesh{{{tetra.vertices, tetra.tetrahedra}}};
-      return write_mesh(mesh, tetra.header.name, tetra.header.metadata, context);
-    }
+    case GeometryKind::Tin:
+      return write_mesh(
+          vantor::geometry::merged_view<const vantor::geometry::Tin>(one_part(geometry)), context);
+    case GeometryKind::Tetrahedral:
+      return write_mesh(
+          vantor::geometry::merged_view<const vantor::geometry::Tetrahedral>(one_part(geometry)),
+          context);
     case GeometryKind::SGrid: {
       // Not const: the mesh is moved on, not copied.
       VANTOR_TRY(
@@ -272,72 +258,29 @@ Result<void> write_single(const Geometry& geometry, WriterContext& context) {
   vantor::helper::unreachable("collections are handled earlier");
 }
 
-// Checks the property lists of the parts of kind `Kind` as a merge would (on empty copies of
-// the columns, so nothing large is copied) and fails as it does.
-template <class Kind>
-Result<void> check_mergeable(const std::vector<Geometry>& parts) {
-  vantor::geometry::PropertyAccumulator accumulator;
-  for (const Geometry& part : parts) {
-    const Kind* typed = part.get_if<Kind>();
-    if (typed == nullptr) continue;  // parts of another kind are dropped, as in a merge
-    std::vector<vantor::geometry::Property> shapes;
-    shapes.reserve(typed->header.properties.size());
-    for (const auto& property : typed->header.properties) shapes.push_back(property.empty_like());
-    VANTOR_TRY_VOID(vantor::geometry::merge_properties(accumulator, std::move(shapes)));
-  }
-  return {};
-}
-
-// The parts of the first part's kind written as one mesh, read in place.
-template <class Kind, class Element>
-Result<void> write_merged(const std::vector<Geometry>& parts, WriterContext& context,
-                          std::vector<Element> Kind::*elements) {
-  VANTOR_TRY_VOID(check_mergeable<Kind>(parts));
-  MeshParts<Element> mesh;
-  for (const Geometry& part : parts) {
-    if (const Kind* typed = part.get_if<Kind>()) {
-      mesh.parts.push_back({typed->vertices, typed->*elements});
-    }
-  }
-  const auto& first = parts.front().header();
-  return write_mesh(mesh, first.name, first.metadata, context);
-}
-
-// A collection's parts as one mesh, without copying them when they need no change.
+// A collection's parts as one mesh, read in place: nothing is copied.
 Result<void> write_parts(const std::vector<Geometry>& parts, WriterContext& context) {
-  if (parts.empty()) return vantor::geometry::GeometryError::EmptyCollection();
+  if (parts.empty()) return geometry::GeometryError::EmptyCollection();
   if (parts.size() == 1) {
-    if (parts[0].get_if<vantor::geometry::Collection>() ||
-        parts[0].get_if<vantor::geometry::Subdivided>()) {
-      vantor::helper::unreachable("nested collections are not supported");
+    if (parts[0].get_if<geometry::Collection>() || parts[0].get_if<geometry::Subdivided>()) {
+      helper::unreachable("nested collections are not supported");
     }
     return write_single(parts[0], context);
   }
-  switch (parts[0].kind()) {
-    case GeometryKind::Tin:
-      return write_merged(parts, context, &vantor::geometry::Tin::triangles);
-    case GeometryKind::Tetrahedral:
-      return write_merged(parts, context, &vantor::geometry::Tetrahedral::tetrahedra);
-    // Refused after merging, so the merge's own errors come first.
-    case GeometryKind::PointSet:
-      VANTOR_TRY_VOID(check_mergeable<vantor::geometry::PointSet>(parts));
-      return refused("Pointset");
-    case GeometryKind::MultiLine:
-      VANTOR_TRY_VOID(check_mergeable<vantor::geometry::MultiLine>(parts));
-      return refused("Multiline");
-    case GeometryKind::LineSet:
-      VANTOR_TRY_VOID(check_mergeable<vantor::geometry::LineSet>(parts));
-      return refused("Multiline");
-    case GeometryKind::Voxet:
-    case GeometryKind::SGrid:
-    case GeometryKind::ElevationGrid:
-    case GeometryKind::PlainVoxet:
-      vantor::helper::unreachable("returned elsewhere if parts.len()==1");
-    case GeometryKind::Subdivided:
-    case GeometryKind::Collection:
-      vantor::helper::unreachable("nested collections are not supported");
-  }
-  vantor::helper::unreachable("every kind is handled above");
+  return geometry::visit_merged(
+      parts, [&]<class Kind>(const geometry::MergedView<Kind>& view) -> Result<void> {
+        // Refused only after the merge's own checks, so its errors come first.
+        VANTOR_TRY_VOID(geometry::check_merged_properties(view));
+        using Plain = std::remove_const_t<Kind>;
+        if constexpr (std::is_same_v<Plain, geometry::Tin> ||
+                      std::is_same_v<Plain, geometry::Tetrahedral>) {
+          return write_mesh(view, context);
+        } else if constexpr (std::is_same_v<Plain, geometry::PointSet>) {
+          return refused("Pointset");
+        } else {
+          return refused("Multiline");
+        }
+      });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "helper/file_descriptor.hpp"
 #include "helper/result.hpp"
 
 namespace vantor::parsers::gocad {
@@ -29,16 +30,15 @@ class ParseBuffer {
 
   // Opens `path` for reading, positioned at the range start and limited to its length.
   // Fails with the I/O error.
-  static vantor::helper::Result<ParseBuffer> open(const std::filesystem::path& path,
-                                                  std::optional<ByteRange> range,
-                                                  std::size_t capacity = kDefaultCapacity);
+  static helper::Result<ParseBuffer> open(const std::filesystem::path& path,
+                                          std::optional<ByteRange> range,
+                                          std::size_t capacity = kDefaultCapacity);
 
   // Reads from `text`, which must outlive the buffer.
   static ParseBuffer from_memory(std::string_view text, std::size_t capacity = kDefaultCapacity);
 
-  ParseBuffer(ParseBuffer&&) noexcept;
-  ParseBuffer& operator=(ParseBuffer&&) noexcept;
-  ~ParseBuffer();
+  ParseBuffer(ParseBuffer&&) noexcept = default;
+  ParseBuffer& operator=(ParseBuffer&&) noexcept = default;
 
   // The unparsed bytes held now.
   std::string_view data() const { return {begin_, static_cast<std::size_t>(end_ - begin_)}; }
@@ -53,7 +53,7 @@ class ParseBuffer {
   // Moves the remainder to the front and reads more input. Returns false (and leaves the
   // buffer unchanged) when nothing more can come: the input is exhausted or the buffer is full.
   // Fails with the I/O error.
-  vantor::helper::Result<bool> refill();
+  helper::Result<bool> refill();
 
   // True when no more input will come (the final line feed is already appended).
   bool exhausted() const { return exhausted_; }
@@ -74,7 +74,7 @@ class ParseBuffer {
   std::size_t capacity_ = 0;
   const char* begin_ = nullptr;
   const char* end_ = nullptr;
-  int fd_ = -1;
+  helper::FileDescriptor fd_;
   std::string_view memory_;
   std::uint64_t remaining_ = 0;  // bytes the source may still deliver
   std::uint64_t total_read_ = 0;

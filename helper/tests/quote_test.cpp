@@ -1,4 +1,4 @@
-#include "quote.hpp"
+#include "helper/quote.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,10 @@
 
 namespace {
 
-using vantor::quote_message;
+using vantor::helper::IllFormedBytes;
+using vantor::helper::quote_text;
 
-TEST(QuoteMessage, WritesAStringLiteral) {
+TEST(QuoteText, WritesAStringLiteral) {
   struct Case {
     std::string message;
     std::string quoted;
@@ -33,18 +34,24 @@ TEST(QuoteMessage, WritesAStringLiteral) {
        "\"Gr\xC3\xBC\xC3\x9F \xE6\x97\xA5 \xF0\x9F\x98\x80\""},
       {"/ ~ { }", R"("/ ~ { }")"},
   };
-  for (const Case& c : cases) EXPECT_EQ(quote_message(c.message), c.quoted) << c.message;
+  for (const Case& c : cases) EXPECT_EQ(quote_text(c.message), c.quoted) << c.message;
 }
 
-TEST(QuoteMessage, ShowsIllFormedBytesAsReplacementCharacter) {
-  EXPECT_EQ(quote_message("a\xFF"
+TEST(QuoteText, ShowsIllFormedBytesAsReplacementCharacter) {
+  EXPECT_EQ(quote_text("a\xFF"
                           "b"),
             "\"a\xEF\xBF\xBD"
             "b\"");
-  EXPECT_EQ(quote_message("\xC3"), "\"\xEF\xBF\xBD\"");                  // cut short
-  EXPECT_EQ(quote_message("\xC0\xAF"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\"");  // overlong '/'
-  EXPECT_EQ(quote_message("\xED\xA0\x80"),                               // a surrogate
+  EXPECT_EQ(quote_text("\xC3"), "\"\xEF\xBF\xBD\"");                  // cut short
+  EXPECT_EQ(quote_text("\xC0\xAF"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\"");  // overlong '/'
+  EXPECT_EQ(quote_text("\xED\xA0\x80"),                               // a surrogate
             "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"");
+}
+
+TEST(QuoteText, CanShowIllFormedBytesAsHexEscapes) {
+  EXPECT_EQ(quote_text("a\"b\xff\xc3\xa9\n", IllFormedBytes::Escape),
+            "\"a\\\"b\\u{ff}\xc3\xa9\\n\"");
+  EXPECT_EQ(quote_text("\xC0\xAF\x01", IllFormedBytes::Escape), R"("\u{c0}\u{af}\u{1}")");
 }
 
 }  // namespace

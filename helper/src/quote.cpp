@@ -1,11 +1,11 @@
-#include "quote.hpp"
+#include "helper/quote.hpp"
 
 #include <algorithm>
 #include <iterator>
 
-#include "utf8.hpp"
+#include "helper/utf8.hpp"
 
-namespace vantor {
+namespace vantor::helper {
 
 namespace {
 
@@ -47,19 +47,22 @@ void append_hex_escape(std::string& out, char32_t c) {
 
 }  // namespace
 
-std::string quote_message(std::string_view message) {
+std::string quote_text(std::string_view text, IllFormedBytes ill_formed) {
   std::string out;
-  out.reserve(message.size() + 2);
+  out.reserve(text.size() + 2);
   out += '"';
-  while (!message.empty()) {
-    char32_t c = 0;
-    const std::size_t length = decode_utf8(message, c);
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";
-      message.remove_prefix(1);
+  while (!text.empty()) {
+    const Utf8Char c = decode_utf8(text);
+    if (c.length == 0) {
+      if (ill_formed == IllFormedBytes::Replace) {
+        out += "\xEF\xBF\xBD";
+      } else {
+        append_hex_escape(out, static_cast<unsigned char>(text[0]));
+      }
+      text.remove_prefix(1);
       continue;
     }
-    switch (c) {
+    switch (c.code_point) {
       case U'\\':
         out += "\\\\";
         break;
@@ -79,16 +82,16 @@ std::string quote_message(std::string_view message) {
         out += "\\0";
         break;
       default:
-        if (is_escaped(c)) {
-          append_hex_escape(out, c);
+        if (is_escaped(c.code_point)) {
+          append_hex_escape(out, c.code_point);
         } else {
-          out.append(message.substr(0, length));
+          out.append(text.substr(0, c.length));
         }
     }
-    message.remove_prefix(length);
+    text.remove_prefix(c.length);
   }
   out += '"';
   return out;
 }
 
-}  // namespace vantor
+}  // namespace vantor::helper
