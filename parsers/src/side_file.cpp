@@ -30,10 +30,9 @@ vantor::helper::Result<SideFile> SideFile::open(const std::filesystem::path& dir
   VANTOR_TRY(const std::filesystem::path path, checked_path(dir, name));
   // Non-blocking, so that a FIFO swapped in after the check cannot hang the open; the type is
   // checked again on the open descriptor.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return ErrorReport::io({errno, std::generic_category()});
   SideFile file;
-  file.fd_ = fd;
+  VANTOR_TRY(file.fd_, vantor::helper::open_descriptor(path, O_RDONLY | O_NONBLOCK));
+  const int fd = file.fd_.get();
   file.label_ = path.string();
 
   struct stat st {};
@@ -59,29 +58,8 @@ vantor::helper::Result<SideFile> SideFile::from_memory(std::span<const std::uint
   return file;
 }
 
-SideFile::SideFile(SideFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      memory_(other.memory_),
-      size_(other.size_),
-      label_(std::move(other.label_)) {}
-
-SideFile& SideFile::operator=(SideFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    memory_ = other.memory_;
-    size_ = other.size_;
-    label_ = std::move(other.label_);
-  }
-  return *this;
-}
-
-SideFile::~SideFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 vantor::helper::Result<std::size_t> SideFile::read(std::span<std::uint8_t> out) {
-  if (fd_ < 0) {
+  if (!fd_.valid()) {
     const std::size_t n = std::min(out.size(), memory_.size());
     std::copy_n(memory_.begin(), n, out.begin());
     memory_ = memory_.subspan(n);
@@ -89,13 +67,11 @@ vantor::helper::Result<std::size_t> SideFile::read(std::span<std::uint8_t> out) 
   }
   std::size_t got = 0;
   while (got < out.size()) {
-    const ssize_t n = ::read(fd_, out.data() + got, out.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrorReport::io({errno, std::generic_category()});
-    }
+    VANTOR_TRY(const std::size_t n,
+               vantor::helper::read_some(fd_.get(), reinterpret_cast<char*>(out.data()) + got,
+                                         out.size() - got));
     if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    got += n;
   }
   return got;
 }

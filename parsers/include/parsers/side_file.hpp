@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "helper/file_descriptor.hpp"
 #include "helper/result.hpp"
 
 namespace vantor::parsers {
@@ -30,12 +31,6 @@ class SideFile {
                                                       std::uint64_t offset = 0,
                                                       std::string label = "<memory>");
 
-  SideFile(SideFile&& other) noexcept;
-  SideFile& operator=(SideFile&& other) noexcept;
-  SideFile(const SideFile&) = delete;
-  SideFile& operator=(const SideFile&) = delete;
-  ~SideFile();
-
   // Fills `out` as far as the file goes; returns the byte count (short only at the end).
   // Fails with the I/O error.
   vantor::helper::Result<std::size_t> read(std::span<std::uint8_t> out);
@@ -49,7 +44,7 @@ class SideFile {
  private:
   SideFile() = default;
 
-  int fd_ = -1;
+  vantor::helper::FileDescriptor fd_;  // invalid when reading from memory
   std::span<const std::uint8_t> memory_;
   std::uint64_t size_ = 0;
   std::string label_;
