@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "helper/log.hpp"
+#include "helper/scoped_log_sink.hpp"
 #include "parsers/obj/mtl_loader.hpp"
 #include "parsers/obj/obj_load_error.hpp"
 #include "temp_dir.hpp"
@@ -266,7 +266,7 @@ TEST(ObjLoader, EveryLibraryOfAnMtllibLineAndNoneThatFails) {
   fs::create_symlink("/dev/zero", dir.path() / "zero.mtl");
 
   std::vector<std::string> warnings;
-  vantor::helper::log::set_sink(
+  const vantor::helper::log::ScopedSink sink(
       [&](auto, std::string_view, std::string_view m) { warnings.emplace_back(m); },
       vantor::helper::log::Level::Warn);
   const ObjFile file =
@@ -276,7 +276,6 @@ TEST(ObjLoader, EveryLibraryOfAnMtllibLineAndNoneThatFails) {
                "usemtl red\nf 1 2 3\nusemtl blue\nf 1 2 3\nusemtl green\nf 1 2 3\n"
                "usemtl unknown\nf 1 2 3\n",
            dir.path());
-  vantor::helper::log::reset();
 
   ASSERT_EQ(file.materials.size(), 4u);
   std::vector<std::optional<std::size_t>> materials;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "helper/log.hpp"
+#include "helper/scoped_log_sink.hpp"
 #include "parsers/parser_error.hpp"
 
 namespace {
@@ -36,7 +36,7 @@ Parsed parse(const std::string& text) {
 
 TEST(FirstLine, TypesVersionsAndFailureKinds) {
   std::vector<std::string> events;
-  vantor::helper::log::set_sink(
+  const vantor::helper::log::ScopedSink sink(
       [&](auto, std::string_view, std::string_view m) { events.emplace_back(m); },
       vantor::helper::log::Level::Info);
 
@@ -86,7 +86,6 @@ TEST(FirstLine, TypesVersionsAndFailureKinds) {
       EXPECT_EQ(fail_kind_name(r.failure.kind), fail_kind_name(c.kind)) << c.text;
     }
   }
-  vantor::helper::log::reset();
   EXPECT_EQ(events[0], "Read TSurf version 1");
   EXPECT_EQ(events[1], "Read TSurf version 1");
 }
@@ -227,7 +226,7 @@ TEST(Records, IncompleteAndFailed) {
 
 TEST(Records, FailureTexts) {
   std::vector<std::string> events;
-  vantor::helper::log::set_sink(
+  const vantor::helper::log::ScopedSink sink(
       [&](auto, std::string_view, std::string_view m) { events.emplace_back(m); },
       vantor::helper::log::Level::Error);
   const std::string text = "bad line\r\nsecond line\nthird\n";
@@ -262,7 +261,6 @@ TEST(Records, FailureTexts) {
   auto incomplete = grammar_failure_to_error(Step::Incomplete, {}, nullptr);
   EXPECT_EQ(incomplete.display(), "The ifle is incomplete");
   EXPECT_TRUE(incomplete.is(ParserError::Kind::IncompleteFile));
-  vantor::helper::log::reset();
 }
 
 TEST(ParserErrors, DisplayTexts) {
