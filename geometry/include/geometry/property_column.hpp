@@ -49,6 +49,12 @@ class MaskedColumn {
     missing_.push_back(!value.has_value());
   }
 
+  // Appends `count` present entries at once: bulk readers skip a per-entry mask push.
+  void append_present(const T* values, std::size_t count) {
+    values_.insert(values_.end(), values, values + count);
+    missing_.resize(missing_.size() + count, false);
+  }
+
   void set(std::size_t index, std::optional<T> value) {
     detail::check_index(index, values_.size());
     values_[index] = value.value_or(T{});

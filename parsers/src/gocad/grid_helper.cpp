@@ -150,28 +150,56 @@ vantor::helper::Result<vantor::geometry::Property> read_property_values(
   if (!count && file.size() % size != 0) return ErrorReport::message("Failed to read property");
   property.values.reserve(static_cast<std::size_t>(wanted));
 
-  // Whole values per block, so no value straddles two reads.
+  // Whole values per block, so no value straddles two reads. Each block is decoded into a
+  // small buffer and appended in one step; the few missing entries are marked afterwards.
   std::vector<std::uint8_t> block(std::size_t{1} << 16);
+  std::vector<float> decoded_floats;
+  std::vector<std::int64_t> decoded_ints;
+  std::vector<std::size_t> missing;
   std::uint64_t left = wanted;
+  std::size_t done = 0;
   while (left > 0) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(left * size, block.size()));
     VANTOR_TRY(const std::size_t got, file.read(std::span(block.data(), want)));
     if (got != want) return ErrorReport::message("Failed to read property");
-    for (std::size_t i = 0; i < got; i += size) {
-      const std::uint8_t* b = block.data() + i;
-      const double value = shorts ? static_cast<double>(static_cast<std::int16_t>(be_u16(b)))
-                                  : static_cast<double>(be_f32(b));
-      // Most values are far from the no-data value; the tolerance test runs only near it.
-      const bool missing = header.no_data_value && std::abs(value - *header.no_data_value) < 1.0 &&
-                           vantor::helper::floats::approx_eq(value, *header.no_data_value);
-      if (shorts) {
-        ints->push(missing ? std::nullopt : std::optional<std::int64_t>(std::int64_t(value)));
+    const std::size_t n = got / size;
+    missing.clear();
+    // Most values are far from the no-data value; the tolerance test runs only near it.
+    auto is_missing = [&](double value) {
+      return header.no_data_value && std::abs(value - *header.no_data_value) < 1.0 &&
+             vantor::helper::floats::approx_eq(value, *header.no_data_value);
+    };
+    if (shorts) {
+      decoded_ints.resize(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto value = static_cast<std::int16_t>(be_u16(block.data() + i * 2));
+        decoded_ints[i] = value;
+        if (is_missing(static_cast<double>(value))) missing.push_back(i);
+      }
+      ints->append_present(decoded_ints.data(), n);
+    } else {
+      decoded_floats.resize(n);
+      if (header.no_data_value) {
+        for (std::size_t i = 0; i < n; ++i) {
+          const float value = be_f32(block.data() + i * 4);
+          decoded_floats[i] = value;
+          if (is_missing(static_cast<double>(value))) missing.push_back(i);
+        }
       } else {
-        floats->push(missing ? std::nullopt : std::optional<float>(static_cast<float>(value)));
+        for (std::size_t i = 0; i < n; ++i) decoded_floats[i] = be_f32(block.data() + i * 4);
+      }
+      floats->append_present(decoded_floats.data(), n);
+    }
+    for (const std::size_t i : missing) {
+      if (shorts) {
+        ints->set(done + i, std::nullopt);
+      } else {
+        floats->set(done + i, std::nullopt);
       }
     }
-    left -= got / size;
+    done += n;
+    left -= n;
   }
   return property;
 }
