@@ -31,19 +31,11 @@ fi
 side_kb=$(( $(cat "$work"/sgrid/Grids/*@@ | wc -c) / 1024 ))
 cells=$(( (n - 1) * (n - 1) * (n - 1) ))
 echo "SGrid ${n}^3: $cells cells, side files $side_kb KB"
+source "$repo/bench/measure.sh"
 for platform in ios android both; do
-  best="" best_rss=""
-  for ((r = 0; r < runs; r++)); do
-    rm -rf "$work/out"
-    /usr/bin/time -v -o "$work/time.txt" "$vantor" -i "$work/sgrid" -o "$work/out" \
-      --target-platform "$platform" >/dev/null
-    wall="$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt" |
-            awk -F: '{ if (NF == 3) print $1*3600 + $2*60 + $3; else print $1*60 + $2 }')"
-    kb="$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")"
-    if [[ -z "$best" ]] || awk "BEGIN {exit !($wall < $best)}"; then best="$wall"; best_rss="$kb"; fi
-  done
-  awk -v p="$platform" -v s="$best" -v c="$cells" -v m="$best_rss" -v f="$side_kb" 'BEGIN {
-    printf "%-8s %7.2f s  %6.1f M cells/s  peak %8d KB = %.2f x side files\n", p, s, c / s / 1e6, m, m / f }'
+  measure "$platform" "$vantor" -i "$work/sgrid" -o "$work/out" --target-platform "$platform"
+  awk -v p="$platform" -v s="${seconds[$platform]}" -v c="$cells" -v m="${rss[$platform]}" -v f="$side_kb" 'BEGIN {
+    printf "%-8s %6.1f M cells/s  peak %.2f x side files\n", p, c / s / 1e6, m / f }'
 done
 out_kb=$(( $(cat "$work"/out/featurefiles/0/0/* | wc -c) / 1024 ))
 echo "output (both): $out_kb KB"

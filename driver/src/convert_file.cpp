@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "feature_entry.hpp"
 #include "geometry/geometry.hpp"
 #include "object_step.hpp"
 #include "parsers/gocad/header_scan.hpp"
