@@ -1,0 +1,107 @@
+#include "helper/thread_pool.hpp"
+
+#include <sched.h>
+
+#include <algorithm>
+
+namespace vantor::helper {
+
+class ThreadPool::Task {
+ public:
+  enum class State : unsigned char { Queued, Running, Done };
+
+  explicit Task(std::function<void()> work) : work_(std::move(work)) {}
+
+ private:
+  friend class ThreadPool;
+
+  std::function<void()> work_;
+  State state_ = State::Queued;  // guarded by the pool's mutex
+  std::exception_ptr error_;
+};
+
+ThreadPool::ThreadPool(unsigned threads) {
+  const unsigned workers = threads > 1 ? threads - 1 : 0;
+  workers_.reserve(workers);
+  for (unsigned i = 0; i < workers; ++i) {
+    workers_.emplace_back([this](const std::stop_token& stop) { work_loop(stop); });
+  }
+}
+
+ThreadPool::~ThreadPool() {
+  for (auto& worker : workers_) worker.request_stop();
+  {
+    // Taken so that no worker misses the wake-up between its check and its wait.
+    const std::lock_guard lock(mutex_);
+  }
+  changed_.notify_all();
+  workers_.clear();  // joins
+}
+
+ThreadPool::TaskHandle ThreadPool::submit(std::function<void()> work) {
+  auto task = std::make_shared<Task>(std::move(work));
+  {
+    const std::lock_guard lock(mutex_);
+    queue_.push_back(task);
+  }
+  changed_.notify_all();
+  return task;
+}
+
+void ThreadPool::run(std::unique_lock<std::mutex>& lock, const TaskHandle& task) {
+  task->state_ = Task::State::Running;
+  lock.unlock();
+  try {
+    task->work_();
+  } catch (...) {
+    task->error_ = std::current_exception();
+  }
+  task->work_ = nullptr;  // frees what the work captured before anyone is woken
+  lock.lock();
+  task->state_ = Task::State::Done;
+  changed_.notify_all();
+}
+
+void ThreadPool::work_loop(const std::stop_token& stop) {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    changed_.wait(lock, stop, [this] { return !queue_.empty(); });
+    if (stop.stop_requested()) return;
+    TaskHandle task = std::move(queue_.front());
+    queue_.pop_front();
+    run(lock, task);
+  }
+}
+
+void ThreadPool::wait(const TaskHandle& task) {
+  std::unique_lock lock(mutex_);
+  while (task->state_ != Task::State::Done) {
+    if (task->state_ == Task::State::Queued) {
+      // Nobody has started it: take it back and run it here.
+      const auto it = std::find(queue_.begin(), queue_.end(), task);
+      queue_.erase(it);
+      run(lock, task);
+      break;
+    }
+    if (!queue_.empty()) {
+      TaskHandle other = std::move(queue_.back());
+      queue_.pop_back();
+      run(lock, other);
+      continue;
+    }
+    changed_.wait(lock);
+  }
+  if (task->error_) std::rethrow_exception(task->error_);
+}
+
+unsigned available_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace vantor::helper
