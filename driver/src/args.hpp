@@ -34,6 +34,11 @@ struct Args {
   bool keep_going = false;
   // Also read GOCAD's own extensions pl, vs, so, vo, sg and ml.
   bool all_gocad_extensions = false;
+  // Threads that convert (-j); 0 takes the number of processors the process may use.
+  unsigned jobs = 0;
 };
+
+// The most threads -j accepts.
+inline constexpr unsigned kMaxJobs = 1024;
 
 }  // namespace vantor

@@ -28,6 +28,7 @@ struct RawArgs {
   bool start_server = false;
   bool keep_going = false;
   bool all_gocad_extensions = false;
+  unsigned jobs = 0;
 };
 
 std::vector<std::string> platform_words() {
@@ -65,6 +66,11 @@ void describe_options(CLI::App& app, RawArgs& raw) {
                "is 1 when anything was skipped");
   app.add_flag("--all-gocad-extensions", raw.all_gocad_extensions,
                "Also read GOCAD files ending in .pl, .vs, .so, .vo, .sg and .ml");
+  app.add_option("-j,--jobs", raw.jobs,
+                 "Number of threads that convert; the output is the same for every number. "
+                 "Defaults to the number of processors this process may use")
+      ->type_name("N")
+      ->check(CLI::Range(1u, kMaxJobs));
   app.footer(kExamples);
 }
 
@@ -112,6 +118,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
   args.start_server = raw.start_server;
   args.keep_going = raw.keep_going;
   args.all_gocad_extensions = raw.all_gocad_extensions;
+  args.jobs = raw.jobs;
   return {args, 0};
 }
 

@@ -9,6 +9,7 @@
 
 #include "args.hpp"
 #include "feature_entry.hpp"
+#include "helper/thread_pool.hpp"
 #include "progress_line.hpp"
 
 namespace vantor {
@@ -37,6 +38,8 @@ struct ConversionRun {
   std::ostream* errors = &std::cerr;
   // The progress line on a terminal; null when it is not shown.
   ProgressLine* progress = nullptr;
+  // The threads that convert (-j); readers and writers split large work over them.
+  vantor::helper::ThreadPool* pool = nullptr;
 };
 
 }  // namespace vantor

@@ -50,8 +50,10 @@ Geometry with_default_colour(vantor::parsers::FileGeometries collection, const C
 
 // Parses one listed object and gives its first part the default colour.
 Result<Geometry> read_object(const fs::path& folder, const std::string& file_name,
-                             const ObjectHeader& header, const Color& colour) {
+                             const ObjectHeader& header, const Color& colour,
+                             vantor::helper::ThreadPool* pool) {
   gocad::GocadParseOptions options;
+  options.pool = pool;
   options.z_mode = gocad::kAnyZ;
   options.group_zpositive = header.group_zpositive;
   VANTOR_TRY(vantor::parsers::FileGeometries collection,
@@ -77,7 +79,7 @@ Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std
     const Color colour = header.colour.value_or(kWhite);
     const FailureSource source{file, several ? std::string_view(header.name) : std::string_view()};
     const ObjectFeature feature{header.name, colour, parent_name};
-    const auto read = [&] { return read_object(folder, file_name, header, colour); };
+    const auto read = [&] { return read_object(folder, file_name, header, colour, run.pool); };
     VANTOR_TRY_VOID(convert_object(run, source, feature, read));
   }
   return {};

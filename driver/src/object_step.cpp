@@ -96,6 +96,7 @@ Result<void> convert_object(ConversionRun& run, const FailureSource& source,
   const std::vector<fs::path> created =
       run.args.keep_going ? missing_folders(output_folder) : std::vector<fs::path>{};
   WriterContext context(output_folder);
+  context.set_pool(run.pool);
   Result<void> written = produce_and_write(run, produce, context);
   if (!written) {
     if (run.args.keep_going) VANTOR_TRY_VOID(roll_back(context, created));

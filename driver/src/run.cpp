@@ -55,8 +55,10 @@ Result<RunSummary> run_conversion(const Args& args, const RunOutput& output) {
   ErasingStream console(output.console, line);
   ErasingStream errors(output.errors, line);
 
+  vantor::helper::ThreadPool pool(args.jobs != 0 ? args.jobs : vantor::helper::available_cores());
   ConversionRun run;
   run.args = args;
+  run.pool = &pool;
   run.console = &console;
   run.errors = &errors;
   run.progress = line;

@@ -27,6 +27,7 @@ WriterContext& WriterContext::operator=(WriterContext&& other) noexcept {
     output_folder_ = std::move(other.output_folder_);
     buffer_bytes_ = other.buffer_bytes_;
     deferred_error_ = std::move(other.deferred_error_);
+    pool_ = other.pool_;
     other.open_files_ = 0;
   }
   return *this;

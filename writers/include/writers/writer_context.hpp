@@ -11,6 +11,7 @@
 
 #include "helper/error_report.hpp"
 #include "helper/result.hpp"
+#include "helper/thread_pool.hpp"
 #include "writers/output_file.hpp"
 
 namespace vantor::writers {
@@ -54,6 +55,12 @@ class WriterContext {
 
   std::size_t open_files() const { return open_files_; }
 
+  // Threads the writers may format large outputs on; null (the default) formats in the
+  // caller's thread. The bytes written are the same either way.
+  vantor::helper::ThreadPool* pool() const { return pool_; }
+
+  void set_pool(vantor::helper::ThreadPool* pool) { pool_ = pool; }
+
   const std::filesystem::path& output_folder() const { return output_folder_; }
 
   // Every named file, in the order of first request.
@@ -69,6 +76,7 @@ class WriterContext {
   std::filesystem::path output_folder_;
   std::size_t buffer_bytes_;
   std::optional<vantor::helper::ErrorReport> deferred_error_;
+  vantor::helper::ThreadPool* pool_ = nullptr;
 };
 
 }  // namespace vantor::writers

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "helper/result.hpp"
+#include "helper/thread_pool.hpp"
 #include "parsers/file_geometries.hpp"
 #include "parsers/gocad/geom_info.hpp"
 #include "parsers/gocad/parse_buffer.hpp"
@@ -21,6 +22,9 @@ struct GocadParseOptions {
   // The ZPOSITIVE value of the group around the object (ObjectHeader::group_zpositive), used
   // when the object has no ZPOSITIVE line of its own.
   std::optional<std::string> group_zpositive;
+  // Threads a large body may be read on; null reads it in the caller's thread. The result is
+  // the same either way.
+  vantor::helper::ThreadPool* pool = nullptr;
 };
 
 // Reads one object of the GOCAD file `dir / file_name`: the one in `range` (as
