@@ -29,9 +29,13 @@ Digits shortest_digits(F value) {
   for (; p < res.ptr && *p != 'e'; ++p) {
     if (*p != '.') d.buf[d.count++] = *p;
   }
-  // p is at 'e'; the exponent has a sign and at least two digits.
+  // p is at 'e'; the exponent has a sign and two or three digits, read by hand: a library call
+  // here costs a few percent of writing a large mesh.
   ++p;
-  std::from_chars(*p == '+' ? p + 1 : p, res.ptr, d.exponent);
+  const bool negative_exponent = *p++ == '-';
+  int exponent = 0;
+  for (; p < res.ptr; ++p) exponent = 10 * exponent + (*p - '0');
+  d.exponent = negative_exponent ? -exponent : exponent;
   return d;
 }
 
