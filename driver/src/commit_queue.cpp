@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "conversion_run.hpp"
+#include "helper/file.hpp"
 #include "object_step.hpp"
 #include "writers/obj_writer.hpp"
 #include "writers/usd_writer.hpp"
@@ -94,6 +95,8 @@ Result<void> roll_back(const ConversionRun& run, ObjectJob& job) {
     if (ec) return ErrorReport::io(ec);
   }
   job.written.clear();
+  // An object written here again must get the names it would have got first.
+  vantor::helper::file::forget_file_paths(folder);
   for (const fs::path& created : job.created) {
     std::error_code ec;
     if (!fs::is_empty(created, ec) || ec) break;
@@ -160,7 +163,7 @@ Result<void> CommitQueue::commit_front(ConversionRun& run) {
   entries_.pop_front();
   if (!entry.job) {
     Result<void> done = entry.step();
-    if (!done) VANTOR_TRY_VOID(roll_back_queued(run));
+    if (!done) VANTOR_TRY_VOID(end_run(run));
     return done;
   }
   --objects_;
@@ -181,8 +184,11 @@ Result<void> CommitQueue::commit_failure(ConversionRun& run, ObjectJob& failed) 
   ErrorReport error = std::move(failed.outcome).error();
   const FailureSource source{failed.order.file, failed.order.object_name};
   // What the objects after this one wrote assumed it would convert.
+  if (!run.args.keep_going) {
+    VANTOR_TRY_VOID(end_run(run));
+    return error;
+  }
   VANTOR_TRY_VOID(roll_back_queued(run));
-  if (!run.args.keep_going) return error;
   VANTOR_TRY_VOID(roll_back(run, failed));
   VANTOR_TRY_VOID(skip_or_fail(run, source, std::move(error)));
   // Nothing runs now: each later object takes the number before its own and is written again.
@@ -192,6 +198,13 @@ Result<void> CommitQueue::commit_failure(ConversionRun& run, ObjectJob& failed) 
     start(run, *entry.job);
   }
   return {};
+}
+
+Result<void> CommitQueue::end_run(ConversionRun& run) {
+  Result<void> rolled_back = roll_back_queued(run);
+  entries_.clear();
+  objects_ = 0;
+  return rolled_back;
 }
 
 Result<void> CommitQueue::roll_back_queued(ConversionRun& run) {

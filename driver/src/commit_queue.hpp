@@ -106,6 +106,8 @@ class CommitQueue {
   vantor::helper::Result<void> commit_failure(ConversionRun& run, ObjectJob& failed);
   // Awaits every queued object and rolls back what it wrote, last first.
   vantor::helper::Result<void> roll_back_queued(ConversionRun& run);
+  // After a failure that ends the run: rolls back and forgets everything queued.
+  vantor::helper::Result<void> end_run(ConversionRun& run);
   void start(ConversionRun& run, ObjectJob& job);
 
   std::deque<Entry> entries_;
