@@ -148,13 +148,16 @@ struct Outcome {
   std::map<std::string, std::string> files;
 };
 
-// Converts `in` into `<scratch>/out-j<jobs>`. The console text names only the input, which both
+// Converts `in` into `<scratch>/out-j<jobs>`, with the log events of the readers and writers
+// on standard error: their order counts too. The console text names only the input, which both
 // runs share, so it compares as it is.
 Outcome convert(const ScratchDir& scratch, const fs::path& in, std::vector<std::string> args,
                 int jobs) {
   const fs::path out = scratch.path() / ("out-j" + std::to_string(jobs));
   args.insert(args.begin(), {"-i", in.string(), "-o", out.string(), "-j", std::to_string(jobs)});
-  Outcome outcome{run_vantor(args, scratch.path()), {}};
+  vantor::testing::RunOptions options;
+  options.environment = {"VANTOR_LOG=info"};
+  Outcome outcome{run_vantor(args, scratch.path(), options), {}};
   outcome.files = tree(out);
   return outcome;
 }

@@ -77,6 +77,8 @@ struct RunOptions {
   std::optional<int> max_open_files = {};       // lowers the limit on open file descriptors
   // Limits the size of written files (ulimit -f, in KiB); a write beyond it fails with EFBIG.
   std::optional<int> max_file_kib = {};
+  // Set in the binary's environment, as "NAME=value".
+  std::vector<std::string> environment = {};
 };
 
 // Runs the built vantor with `args` in the folder `cwd`.
@@ -96,6 +98,11 @@ inline RunResult run_vantor(const std::vector<std::string>& args, const fs::path
     command.append(" && ");
   }
   if (options.search_path) command.append("PATH=").append(shell_word(*options.search_path)) += ' ';
+  for (const std::string& setting : options.environment) {
+    const std::size_t equals = setting.find('=');
+    command.append(setting.substr(0, equals)).append("=");
+    command.append(shell_word(setting.substr(equals + 1))) += ' ';
+  }
   command += shell_word(VANTOR_BINARY);
   for (const std::string& arg : args) command.append(" ").append(shell_word(arg));
   command.append(" >").append(shell_word(out_file.string()));
