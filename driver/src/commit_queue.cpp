@@ -75,7 +75,6 @@ void run_job(const ConversionRun& run, ObjectJob& job) {
   WriterContext context(output_folder(run, job.number));
   context.set_pool(run.pool);
   job.outcome = write_object(run, *job.geometry, context);
-  if (!job.outcome) (void)context.close();
   for (const auto& file : context.files()) {
     // A file whose naming or creation failed has no name: there is nothing of it to remove.
     if (!file->name().empty()) job.written.push_back(file->name());

@@ -15,13 +15,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vantor::testing::golden_cases;
 using vantor::testing::read_file;
 using vantor::testing::run_vantor;
 using vantor::testing::RunResult;
 using vantor::testing::ScratchDir;
 using vantor::testing::write_file;
 
-const fs::path kGolden = fs::path(VANTOR_SOURCE_DIR) / "driver" / "tests" / "golden";
+const fs::path& kGolden = vantor::testing::kGoldenDir;
 
 // A small TSurf whose coordinates depend on `seed`, so that files written under a wrong number
 // or for the wrong object show in the comparison.
@@ -190,16 +191,6 @@ TEST_P(GeneratedTree, SameOutputForOneAndFourThreads) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, GeneratedTree, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-std::vector<std::string> golden_cases() {
-  std::vector<std::string> cases;
-  if (!fs::exists(kGolden)) return cases;
-  for (const auto& entry : fs::directory_iterator(kGolden)) {
-    if (entry.is_directory()) cases.push_back(entry.path().filename().string());
-  }
-  std::sort(cases.begin(), cases.end());
-  return cases;
-}
 
 class GoldenTree : public ::testing::TestWithParam<std::string> {};
 

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,20 @@ inline std::map<int, std::string> feature_ids(const std::string& description) {
     ids[std::stoi((*it)[2])] = (*it)[1];
   }
   return ids;
+}
+
+// The end-to-end golden cases: driver/tests/golden/<case>/ (see convert_golden_test.cpp).
+inline const fs::path kGoldenDir = fs::path(VANTOR_SOURCE_DIR) / "driver" / "tests" / "golden";
+
+// The names of the golden cases, sorted.
+inline std::vector<std::string> golden_cases() {
+  std::vector<std::string> cases;
+  if (!fs::exists(kGoldenDir)) return cases;
+  for (const auto& entry : fs::directory_iterator(kGoldenDir)) {
+    if (entry.is_directory()) cases.push_back(entry.path().filename().string());
+  }
+  std::sort(cases.begin(), cases.end());
+  return cases;
 }
 
 // A TSurf named Big of 3000 vertices in a strip of triangles: output of about 200 KB.
