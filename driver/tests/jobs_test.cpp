@@ -72,6 +72,9 @@ std::string second_of_three_fails() {
          surface("Good2", 202);
 }
 
+// Fails to load after two lines on standard output.
+constexpr const char* kShortColourList = "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0\nf 1 2 3\n";
+
 // A plain voxet: read, then refused by the OBJ writer.
 void write_plain_voxet(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(kGolden / "plain_voxet_android/input/Volumes")) {
@@ -113,6 +116,7 @@ const Case kCases[] = {
        write_file(in / "Alpha/Broken.ts", kBadIndex);
        write_file(in / "Alpha/Cut.ts", kCutShort);
        write_file(in / "Beta/Block.ts", kSolid);
+       write_file(in / "Beta/Colours.obj", kShortColourList);
        write_file(in / "Gamma/Trio.ts", second_of_three_fails());
      },
      1},
