@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/collection.hpp"
@@ -84,15 +85,17 @@ class VertexIndex {
     sparse_[id] = ref;
   }
 
-  VertexRef* find(std::int64_t id) {
+  const VertexRef* find(std::int64_t id) const {
     if (id >= 0 && static_cast<std::uint64_t>(id) < dense_.size()) {
-      VertexRef& ref = dense_[static_cast<std::size_t>(id)];
+      const VertexRef& ref = dense_[static_cast<std::size_t>(id)];
       if (ref.part != VertexRef::kNone) return &ref;
     }
     if (sparse_.empty()) return nullptr;
     auto it = sparse_.find(id);
     return it == sparse_.end() ? nullptr : &it->second;
   }
+
+  VertexRef* find(std::int64_t id) { return const_cast<VertexRef*>(std::as_const(*this).find(id)); }
 
  private:
   std::vector<VertexRef> dense_;
@@ -212,6 +215,23 @@ class MeshBuilder {
       if (kind == PartKind::TFace) return {};
     }
     return open_part();
+  }
+
+  // True when no record has reached a part yet: what is read next starts the current part's
+  // lists (or opens it).
+  bool fresh() const {
+    if (part_ == nullptr) return true;
+    if constexpr (Traits::kArity == 0) {
+      return part_->vertices.empty();
+    } else {
+      return part_->vertices.empty() && Traits::elements(*part_).empty();
+    }
+  }
+
+  // The part records go to, opened as the first vertex would open it.
+  Result<Part*> part_for_append() {
+    if (part_ == nullptr) VANTOR_TRY_VOID(open_part());
+    return part_;
   }
 
   Result<void> open_part() {

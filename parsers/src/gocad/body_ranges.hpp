@@ -1,0 +1,303 @@
+#pragma once
+
+// Reads a large mesh body on several threads. The body is split at line ends into ranges that
+// are read at once, each into lists of its own (points, vertex ids, property values, elements
+// holding raw vertex ids); the lists are then joined in order and the ids resolved to indices.
+//
+// A range takes only the records of the common case: vertices with their values, the
+// object's element records, and the lines a body skips anyway. Anything else (another record,
+// a grammar failure, something the builder would warn about, a repeated vertex id, an element
+// naming a vertex not defined before it, ids beyond 32 bits) sends the whole body back to the
+// sequential reader, which then gives the exact result, warnings and error. Nothing is logged
+// and the builder is left untouched until every range is known to be plain.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "body_source.hpp"
+#include "helper/thread_pool.hpp"
+#include "mesh_builder.hpp"
+#include "record_loop.hpp"
+#include "vertex_values.hpp"
+
+namespace vantor::parsers::gocad {
+
+// An element whose vertex ids are kept in 32 bits until they are resolved: half the memory
+// of the final element while the ranges wait to be joined.
+template <std::size_t N>
+struct RawElement {
+  std::array<std::uint32_t, N> vertices{};
+};
+
+template <class Part>
+struct ElementOf {
+  using type = RawElement<0>;
+};
+
+template <>
+struct ElementOf<vantor::geometry::Tin> {
+  using type = vantor::geometry::Triangle;
+};
+
+template <>
+struct ElementOf<vantor::geometry::MultiLine> {
+  using type = vantor::geometry::Segment;
+};
+
+template <>
+struct ElementOf<vantor::geometry::Tetrahedral> {
+  using type = vantor::geometry::Tetrahedron;
+};
+
+// What one range read.
+template <class Element>
+struct RangeLists {
+  enum class End : std::uint8_t { Input, EndLine, GaveUp };
+
+  End end = End::GaveUp;
+  std::vector<Point> points;
+  std::vector<std::uint32_t> ids;
+  std::vector<vantor::geometry::Property> properties;
+  std::vector<Element> elements;  // vertex ids, replaced by point indices once resolved
+  // For each run of elements: its first element and how many vertices the range read before
+  // it. An element may only name those (and the vertices of earlier ranges).
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+};
+
+// What every range of one body shares.
+struct RangeSettings {
+  const BodySource& source;
+  const MeshPropertyHeader& properties;
+  const std::vector<vantor::geometry::Property>& declarations;  // empty columns
+  bool keep_z = false;
+  std::size_t capacity = ParseBuffer::kDefaultCapacity;
+};
+
+// Reads the records of `range` into `out`; out.end tells whether it could.
+template <class Part, class Element>
+void read_body_range(const RangeSettings& settings, ByteRange range, std::uint64_t expected_bytes,
+                     RangeLists<Element>& out) {
+  using Traits = PartTraits<Part>;
+  constexpr std::uint64_t kMaxId = std::numeric_limits<std::uint32_t>::max();
+  constexpr std::size_t kMaxCount = VertexRef::kNone;
+  out.end = RangeLists<Element>::End::GaveUp;
+  auto opened = settings.source.open(range, settings.capacity);
+  if (!opened) return;
+  ParseBuffer buffer = std::move(*opened);
+  out.properties = settings.declarations;
+  VertexValues values(settings.properties);
+  if (!values.bind(out.properties)) return;
+  const auto expected_vertices = static_cast<std::size_t>(expected_bytes / 64);
+  const auto expected_elements = static_cast<std::size_t>(expected_bytes / 32);
+  bool gave_up = false;
+  auto give_up = [&] {
+    gave_up = true;
+    return Flow::StopBefore;
+  };
+  auto on_record = [&](const RecordView& r) -> Result<Flow> {
+    switch (r.kind) {
+      case RecordKind::Vertex: {
+        if (r.id < 0 || static_cast<std::uint64_t>(r.id) > kMaxId) return give_up();
+        if (out.points.size() >= kMaxCount) return give_up();
+        if (values.split(r.text) != values.count() || !values.push_split()) return give_up();
+        make_room(out.points, expected_vertices);
+        out.points.push_back(
+            Point{r.point[0], r.point[1], settings.keep_z ? r.point[2] : -r.point[2]});
+        make_room(out.ids, expected_vertices);
+        out.ids.push_back(static_cast<std::uint32_t>(r.id));
+        return Flow::Continue;
+      }
+      case RecordKind::Triangle:
+      case RecordKind::Tetrahedron:
+      case RecordKind::LineSegment: {
+        if constexpr (Traits::kArity == 0) {
+          return give_up();
+        } else {
+          if (r.kind != Traits::kElement || out.elements.size() >= kMaxCount) return give_up();
+          Element e{};
+          for (std::size_t k = 0; k < Traits::kArity; ++k) {
+            if (r.ids[k] < 0 || static_cast<std::uint64_t>(r.ids[k]) > kMaxId) return give_up();
+            e.vertices[k] = static_cast<typename decltype(e.vertices)::value_type>(r.ids[k]);
+          }
+          const auto seen = static_cast<std::uint32_t>(out.points.size());
+          if (out.runs.empty() || out.runs.back().second != seen) {
+            out.runs.emplace_back(static_cast<std::uint32_t>(out.elements.size()), seen);
+          }
+          make_room(out.elements, expected_elements);
+          out.elements.push_back(e);
+          return Flow::Continue;
+        }
+      }
+      case RecordKind::Atom:
+      case RecordKind::PropertyRecord:
+      case RecordKind::GeometryPart:
+      case RecordKind::Unknown:
+        return give_up();
+      default:
+        return Flow::Continue;  // skipped by the builder too
+    }
+  };
+  RecordView scratch;
+  auto loop = run_record_loop(buffer, scratch, on_record, /*scan_failures=*/false, /*quiet=*/true);
+  if (!loop || gave_up || *loop == LoopEnd::Failed || *loop == LoopEnd::Stopped) return;
+  out.end = *loop == LoopEnd::EndLine ? RangeLists<Element>::End::EndLine
+                                      : RangeLists<Element>::End::Input;
+}
+
+// Replaces the raw vertex ids of `lists` by point indices, the range's first point being
+// `offset`. False when an id names no vertex read before its element.
+template <class Element>
+bool resolve_range(RangeLists<Element>& lists, const VertexIndex& index, std::uint64_t offset) {
+  std::size_t run = 0;
+  for (std::size_t e = 0; e < lists.elements.size(); ++e) {
+    while (run + 1 < lists.runs.size() && lists.runs[run + 1].first <= e) ++run;
+    const std::uint64_t limit = offset + lists.runs[run].second;
+    for (auto& v : lists.elements[e].vertices) {
+      const VertexRef* ref = index.find(static_cast<std::int64_t>(v));
+      if (ref == nullptr || ref->index >= limit) return false;
+      v = static_cast<std::remove_reference_t<decltype(v)>>(ref->index);
+    }
+  }
+  return true;
+}
+
+template <class T>
+void release(std::vector<T>& list) {
+  std::vector<T>().swap(list);
+}
+
+// Reads the body [start, settings.source.end) in up to `pool.threads()` ranges of at least
+// `min_range` bytes and appends it to the builder: true. False when it is too small to split or
+// not plain (see above): the builder is untouched and the caller reads the body sequentially.
+// Fails only with an error the sequential reader would give at the same point.
+template <class Part>
+Result<bool> read_body_in_ranges(MeshBuilder<Part>& builder, const RangeSettings& settings,
+                                 std::uint64_t start, vantor::helper::ThreadPool& pool,
+                                 std::uint64_t min_range) {
+  using Traits = PartTraits<Part>;
+  using Final = typename ElementOf<Part>::type;
+  using Raw = RawElement<Traits::kArity>;
+  const std::uint64_t end = settings.source.end;
+  if (!builder.fresh() || start >= end || min_range == 0) return false;
+  const std::uint64_t bytes = end - start;
+  const std::uint64_t count = std::min<std::uint64_t>(pool.threads(), bytes / min_range);
+  if (count < 2) return false;
+
+  std::vector<std::uint64_t> starts{start};
+  for (std::uint64_t i = 1; i < count; ++i) {
+    auto at = settings.source.line_start_from(start + bytes / count * i);
+    if (!at) return false;
+    if (*at > starts.back() && *at < end) starts.push_back(*at);
+  }
+  starts.push_back(end);
+  const std::size_t ranges = starts.size() - 1;
+  if (ranges < 2) return false;
+
+  // The first range fills lists of the final element type, sized for the whole object, that
+  // become the part's own: only the other ranges' lists are copied.
+  RangeLists<Final> first;
+  std::vector<RangeLists<Raw>> rest(ranges - 1);
+  vantor::helper::for_each_index(&pool, ranges, [&](std::size_t i) {
+    const ByteRange range{starts[i], starts[i + 1]};
+    if (i == 0) {
+      read_body_range<Part>(settings, range, bytes, first);
+    } else {
+      read_body_range<Part>(settings, range, range.end_offset - range.start_offset, rest[i - 1]);
+    }
+  });
+
+  // The ranges up to the END line make the body; those after it belong to no object.
+  using End = typename RangeLists<Raw>::End;
+  if (first.end == RangeLists<Final>::End::GaveUp) return false;
+  std::size_t used = 1;
+  if (first.end != RangeLists<Final>::End::EndLine) {
+    for (; used < ranges; ++used) {
+      const End e = rest[used - 1].end;
+      if (e == End::GaveUp) return false;
+      if (e == End::EndLine) {
+        ++used;
+        break;
+      }
+    }
+  }
+  rest.resize(used - 1);
+
+  std::vector<std::uint64_t> offsets{0};
+  std::uint64_t elements = first.elements.size();
+  offsets.push_back(first.points.size());
+  for (const auto& lists : rest) {
+    offsets.push_back(offsets.back() + lists.points.size());
+    elements += lists.elements.size();
+  }
+  const std::uint64_t vertices = offsets.back();
+  if (vertices >= VertexRef::kNone) return false;
+
+  VertexIndex index(static_cast<std::size_t>(vertices));
+  std::uint32_t next = 0;
+  auto add_ids = [&](const std::vector<std::uint32_t>& ids) {
+    for (const std::uint32_t id : ids) {
+      if (index.find(id) != nullptr) return false;  // a repeated id: the sequential reader decides
+      index.set(id, VertexRef{0, next++});
+    }
+    return true;
+  };
+  if (!add_ids(first.ids)) return false;
+  for (const auto& lists : rest) {
+    if (!add_ids(lists.ids)) return false;
+  }
+  release(first.ids);
+  for (auto& lists : rest) release(lists.ids);
+
+  std::atomic<bool> resolved{true};
+  vantor::helper::for_each_index(&pool, used, [&](std::size_t i) {
+    const bool ok =
+        i == 0 ? resolve_range(first, index, 0) : resolve_range(rest[i - 1], index, offsets[i]);
+    if (!ok) resolved.store(false, std::memory_order_relaxed);
+  });
+  if (!resolved.load()) return false;
+  if (vertices == 0 && elements == 0) return true;  // only lines the body skips
+
+  VANTOR_TRY(Part * part, builder.part_for_append());
+  part->vertices = std::move(first.points);
+  make_room(part->vertices, 0, static_cast<std::size_t>(vertices));
+  part->vertices.resize(static_cast<std::size_t>(vertices));
+  auto& properties = part->header.properties;
+  for (std::size_t p = 0; p < properties.size(); ++p) {
+    properties[p].values.append(std::move(first.properties[p].values));
+    for (auto& lists : rest) properties[p].values.append(std::move(lists.properties[p].values));
+  }
+  if constexpr (Traits::kArity == 0) {
+    vantor::helper::for_each_index(&pool, rest.size(), [&](std::size_t i) {
+      std::copy(rest[i].points.begin(), rest[i].points.end(),
+                part->vertices.begin() + static_cast<std::ptrdiff_t>(offsets[i + 1]));
+      release(rest[i].points);
+    });
+  } else {
+    auto& list = Traits::elements(*part);
+    list = std::move(first.elements);
+    const std::size_t first_elements = list.size();
+    make_room(list, 0, static_cast<std::size_t>(elements));
+    list.resize(static_cast<std::size_t>(elements));
+    std::vector<std::size_t> element_offsets{first_elements};
+    for (const auto& lists : rest)
+      element_offsets.push_back(element_offsets.back() + lists.elements.size());
+    vantor::helper::for_each_index(&pool, rest.size(), [&](std::size_t i) {
+      std::copy(rest[i].points.begin(), rest[i].points.end(),
+                part->vertices.begin() + static_cast<std::ptrdiff_t>(offsets[i + 1]));
+      release(rest[i].points);
+      Final* to = list.data() + element_offsets[i];
+      for (const Raw& raw : rest[i].elements) {
+        for (std::size_t k = 0; k < Traits::kArity; ++k) to->vertices[k] = raw.vertices[k];
+        ++to;
+      }
+      release(rest[i].elements);
+    });
+  }
+  return true;
+}
+
+}  // namespace vantor::parsers::gocad
