@@ -26,16 +26,14 @@
 
 namespace vantor::parsers::gocad {
 
-// An element whose vertex ids are kept in 32 bits until they are resolved: half the memory
-// of the final element while the ranges wait to be joined.
-template <std::size_t N>
-struct RawElement {
-  std::array<std::uint32_t, N> vertices{};
-};
-
+// The element type of a part's list (a point set has none).
 template <class Part>
 struct ElementOf {
-  using type = RawElement<0>;
+  struct None {
+    std::array<std::size_t, 0> vertices;
+  };
+
+  using type = None;
 };
 
 template <>
@@ -150,6 +148,11 @@ void read_body_range(const RangeSettings& settings, ByteRange range, std::uint64
 
 // Replaces the raw vertex ids of `lists` by point indices, the range's first point being
 // `offset`. False when an id names no vertex read before its element.
+template <class T>
+void release(std::vector<T>& list) {
+  std::vector<T>().swap(list);
+}
+
 template <class Element>
 bool resolve_range(RangeLists<Element>& lists, const VertexIndex& index, std::uint64_t offset) {
   std::size_t run = 0;
@@ -165,9 +168,59 @@ bool resolve_range(RangeLists<Element>& lists, const VertexIndex& index, std::ui
   return true;
 }
 
-template <class T>
-void release(std::vector<T>& list) {
-  std::vector<T>().swap(list);
+// Resolves the vertex ids of every range in place (`offsets[i]`: the index of range i's first
+// point). False when an id is repeated or names no vertex read before its element. The index
+// of ids is dropped before the lists are joined, so it never adds to the peak of memory.
+template <class Element>
+bool resolve_all(std::vector<RangeLists<Element>>& ranges,
+                 const std::vector<std::uint64_t>& offsets, std::size_t vertices,
+                 vantor::helper::ThreadPool& pool) {
+  VertexIndex index(vertices);
+  std::uint32_t next = 0;
+  for (auto& lists : ranges) {
+    for (const std::uint32_t id : lists.ids) {
+      if (index.find(id) != nullptr) return false;  // a repeated id: the sequential reader decides
+      index.set(id, VertexRef{0, next++});
+    }
+    release(lists.ids);
+  }
+  std::atomic<bool> resolved{true};
+  vantor::helper::for_each_index(&pool, ranges.size(), [&](std::size_t i) {
+    if (!resolve_range(ranges[i], index, offsets[i])) {
+      resolved.store(false, std::memory_order_relaxed);
+    }
+  });
+  return resolved.load();
+}
+
+// Joins the lists `member` of every range into one: the longest list is kept and grown in place
+// (each range reserved room for the whole object, so that is usually no copy), the others are
+// copied before and after it and freed one by one.
+template <class Lists, class T>
+std::vector<T> join(std::vector<Lists>& ranges, std::vector<T> Lists::*member,
+                    vantor::helper::ThreadPool& pool) {
+  std::size_t keep = 0;
+  std::vector<std::size_t> offsets{0};
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    const std::size_t size = (ranges[i].*member).size();
+    if (size > (ranges[keep].*member).size()) keep = i;
+    offsets.push_back(offsets.back() + size);
+  }
+  std::vector<T> list = std::move(ranges[keep].*member);
+  const std::size_t kept = list.size();
+  make_room(list, 0, offsets.back());
+  list.resize(offsets.back());
+  if (offsets[keep] != 0) {
+    std::copy_backward(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(kept),
+                       list.begin() + static_cast<std::ptrdiff_t>(offsets[keep] + kept));
+  }
+  vantor::helper::for_each_index(&pool, ranges.size(), [&](std::size_t i) {
+    if (i == keep) return;
+    auto& from = ranges[i].*member;
+    std::copy(from.begin(), from.end(), list.begin() + static_cast<std::ptrdiff_t>(offsets[i]));
+    release(from);
+  });
+  return list;
 }
 
 // Reads the body [start, settings.source.end) in up to `pool.threads()` ranges of at least
@@ -179,8 +232,7 @@ Result<bool> read_body_in_ranges(MeshBuilder<Part>& builder, const RangeSettings
                                  std::uint64_t start, vantor::helper::ThreadPool& pool,
                                  std::uint64_t min_range) {
   using Traits = PartTraits<Part>;
-  using Final = typename ElementOf<Part>::type;
-  using Raw = RawElement<Traits::kArity>;
+  using Lists = RangeLists<typename ElementOf<Part>::type>;
   const std::uint64_t end = settings.source.end;
   if (!builder.fresh() || start >= end || min_range == 0) return false;
   const std::uint64_t bytes = end - start;
@@ -194,108 +246,42 @@ Result<bool> read_body_in_ranges(MeshBuilder<Part>& builder, const RangeSettings
     if (*at > starts.back() && *at < end) starts.push_back(*at);
   }
   starts.push_back(end);
-  const std::size_t ranges = starts.size() - 1;
-  if (ranges < 2) return false;
+  if (starts.size() < 3) return false;
 
-  // The first range fills lists of the final element type, sized for the whole object, that
-  // become the part's own: only the other ranges' lists are copied.
-  RangeLists<Final> first;
-  std::vector<RangeLists<Raw>> rest(ranges - 1);
-  vantor::helper::for_each_index(&pool, ranges, [&](std::size_t i) {
-    const ByteRange range{starts[i], starts[i + 1]};
-    if (i == 0) {
-      read_body_range<Part>(settings, range, bytes, first);
-    } else {
-      read_body_range<Part>(settings, range, range.end_offset - range.start_offset, rest[i - 1]);
-    }
+  // Every range guesses its lists' room from the whole body: only what is filled costs memory,
+  // and whichever range holds most of a list can then take the others in place.
+  std::vector<Lists> ranges(starts.size() - 1);
+  vantor::helper::for_each_index(&pool, ranges.size(), [&](std::size_t i) {
+    read_body_range<Part>(settings, ByteRange{starts[i], starts[i + 1]}, bytes, ranges[i]);
   });
 
   // The ranges up to the END line make the body; those after it belong to no object.
-  using End = typename RangeLists<Raw>::End;
-  if (first.end == RangeLists<Final>::End::GaveUp) return false;
-  std::size_t used = 1;
-  if (first.end != RangeLists<Final>::End::EndLine) {
-    for (; used < ranges; ++used) {
-      const End e = rest[used - 1].end;
-      if (e == End::GaveUp) return false;
-      if (e == End::EndLine) {
-        ++used;
-        break;
-      }
-    }
+  std::size_t used = 0;
+  while (used < ranges.size()) {
+    const auto e = ranges[used++].end;
+    if (e == Lists::End::GaveUp) return false;
+    if (e == Lists::End::EndLine) break;
   }
-  rest.resize(used - 1);
+  ranges.resize(used);
 
   std::vector<std::uint64_t> offsets{0};
-  std::uint64_t elements = first.elements.size();
-  offsets.push_back(first.points.size());
-  for (const auto& lists : rest) {
+  std::uint64_t elements = 0;
+  for (const auto& lists : ranges) {
     offsets.push_back(offsets.back() + lists.points.size());
     elements += lists.elements.size();
   }
   const std::uint64_t vertices = offsets.back();
   if (vertices >= VertexRef::kNone) return false;
-
-  VertexIndex index(static_cast<std::size_t>(vertices));
-  std::uint32_t next = 0;
-  auto add_ids = [&](const std::vector<std::uint32_t>& ids) {
-    for (const std::uint32_t id : ids) {
-      if (index.find(id) != nullptr) return false;  // a repeated id: the sequential reader decides
-      index.set(id, VertexRef{0, next++});
-    }
-    return true;
-  };
-  if (!add_ids(first.ids)) return false;
-  for (const auto& lists : rest) {
-    if (!add_ids(lists.ids)) return false;
-  }
-  release(first.ids);
-  for (auto& lists : rest) release(lists.ids);
-
-  std::atomic<bool> resolved{true};
-  vantor::helper::for_each_index(&pool, used, [&](std::size_t i) {
-    const bool ok =
-        i == 0 ? resolve_range(first, index, 0) : resolve_range(rest[i - 1], index, offsets[i]);
-    if (!ok) resolved.store(false, std::memory_order_relaxed);
-  });
-  if (!resolved.load()) return false;
+  if (!resolve_all(ranges, offsets, static_cast<std::size_t>(vertices), pool)) return false;
   if (vertices == 0 && elements == 0) return true;  // only lines the body skips
 
+  // The elements first, then the points: the part's lists grow while the ranges' shrink.
   VANTOR_TRY(Part * part, builder.part_for_append());
-  part->vertices = std::move(first.points);
-  make_room(part->vertices, 0, static_cast<std::size_t>(vertices));
-  part->vertices.resize(static_cast<std::size_t>(vertices));
+  if constexpr (Traits::kArity != 0) Traits::elements(*part) = join(ranges, &Lists::elements, pool);
+  part->vertices = join(ranges, &Lists::points, pool);
   auto& properties = part->header.properties;
   for (std::size_t p = 0; p < properties.size(); ++p) {
-    properties[p].values.append(std::move(first.properties[p].values));
-    for (auto& lists : rest) properties[p].values.append(std::move(lists.properties[p].values));
-  }
-  if constexpr (Traits::kArity == 0) {
-    vantor::helper::for_each_index(&pool, rest.size(), [&](std::size_t i) {
-      std::copy(rest[i].points.begin(), rest[i].points.end(),
-                part->vertices.begin() + static_cast<std::ptrdiff_t>(offsets[i + 1]));
-      release(rest[i].points);
-    });
-  } else {
-    auto& list = Traits::elements(*part);
-    list = std::move(first.elements);
-    const std::size_t first_elements = list.size();
-    make_room(list, 0, static_cast<std::size_t>(elements));
-    list.resize(static_cast<std::size_t>(elements));
-    std::vector<std::size_t> element_offsets{first_elements};
-    for (const auto& lists : rest)
-      element_offsets.push_back(element_offsets.back() + lists.elements.size());
-    vantor::helper::for_each_index(&pool, rest.size(), [&](std::size_t i) {
-      std::copy(rest[i].points.begin(), rest[i].points.end(),
-                part->vertices.begin() + static_cast<std::ptrdiff_t>(offsets[i + 1]));
-      release(rest[i].points);
-      Final* to = list.data() + element_offsets[i];
-      for (const Raw& raw : rest[i].elements) {
-        for (std::size_t k = 0; k < Traits::kArity; ++k) to->vertices[k] = raw.vertices[k];
-        ++to;
-      }
-      release(rest[i].elements);
-    });
+    for (auto& lists : ranges) properties[p].values.append(std::move(lists.properties[p].values));
   }
   return true;
 }
