@@ -287,7 +287,7 @@ TEST(BodyRanges, RandomBodiesMatchTheSequentialReader) {
   std::mt19937 random(12);
   auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
   for (int round = 0; round < 150; ++round) {
-    const int rare = static_cast<int>(random() % 4);  // how often unusual lines come
+    const int rare = static_cast<int>(random() % 4) * 3;  // percent of unusual lines
     const char* eol = chance(20) ? "\r\n" : "\n";
     std::string text = kTSurf;
     int vertices = 0;
@@ -298,8 +298,10 @@ TEST(BodyRanges, RandomBodiesMatchTheSequentialReader) {
         text += "VRTX " + std::to_string(id) + " " + std::to_string(random() % 1000) + ".125 " +
                 std::to_string(random() % 7) + " -" + std::to_string(random() % 50) + "e-1" + eol;
       } else if (chance(rare)) {
-        static const char* const kOdd[] = {"TFACE",      "ATOM 900 1", "# x",     "foo bar", "{",
-                                           "VRTX 7 1 2", "TRGL 1 2",   "SEG 1 2", "END"};
+        // Lone lines of blocks make blocks of any length, cut anywhere by the ranges.
+        static const char* const kOdd[] = {"TFACE", "ATOM 900 1", "# x",       "foo bar",
+                                           "{",     "VRTX 7 1 2", "TRGL 1 2",  "SEG 1 2",
+                                           "END",   "BLOCK {",    "key:value", "}"};
         text += std::string(kOdd[random() % std::size(kOdd)]) + eol;
       } else {
         const int span = vertices + (chance(rare) ? 3 : 0);

@@ -2,7 +2,7 @@
 
 // Reads a large mesh body on several threads. The body is split at line ends into ranges that
 // are read at once, each into lists of its own (points, vertex ids, property values, elements
-// holding raw vertex ids); the lists are then joined in order and the ids resolved to indices.
+// holding raw vertex ids); then the ids are resolved to indices and the lists joined in order.
 //
 // A range takes only the records of the common case: vertices with their values, the
 // object's element records, and the lines a body skips anyway. Anything else (another record,
