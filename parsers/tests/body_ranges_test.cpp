@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -277,6 +279,39 @@ TEST(BodyRanges, FilesAndObjectRanges) {
       } else {
         EXPECT_EQ(whole + object, sequential) << "threads " << threads;
       }
+    }
+  }
+}
+
+// Every object of the real files of the shared corpus (when present), split into small ranges.
+TEST(BodyRanges, CorpusObjectsMatchTheSequentialReader) {
+  const std::filesystem::path corpus = std::filesystem::path(VANTOR_SHARED_DIR) / "corpus";
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no shared corpus at " << corpus;
+  const std::set<std::string> extensions = {".ts", ".gp", ".vs", ".pl", ".so", ".ml"};
+  vantor::helper::ThreadPool pool(4);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    if (!entry.is_regular_file() || !extensions.count(entry.path().extension().string())) continue;
+    const auto dir = entry.path().parent_path();
+    const std::string name = entry.path().filename().string();
+    auto headers = read_object_headers(dir, name, kAllKinds);
+    if (!headers) continue;
+    for (const auto& header : *headers) {
+      const ByteRange range{header.start_offset, header.end_offset};
+      GocadParseOptions options;
+      options.group_zpositive = header.group_zpositive;
+      auto read = [&](vantor::helper::ThreadPool* with) {
+        options.pool = with;
+        options.min_range_bytes = 4096;
+        CapturedWarnings warnings;
+        Outcome outcome{describe(parse_gocad(dir, name, options, range)), {}};
+        outcome.warnings = warnings.seen;
+        return outcome;
+      };
+      const Outcome sequential = read(nullptr);
+      const Outcome parallel = read(&pool);
+      EXPECT_EQ(parallel.result, sequential.result) << entry.path() << " '" << header.name << "'";
+      EXPECT_EQ(parallel.warnings, sequential.warnings)
+          << entry.path() << " '" << header.name << "'";
     }
   }
 }
