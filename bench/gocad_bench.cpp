@@ -56,7 +56,12 @@ void BM_ReadObjectHeaders(benchmark::State& state) {
                           static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
-BENCHMARK(BM_ParseGocad)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ParseGocad)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_ReadObjectHeaders)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
