@@ -146,13 +146,14 @@ void read_body_range(const RangeSettings& settings, ByteRange range, std::uint64
                                       : RangeLists<Element>::End::Input;
 }
 
-// Replaces the raw vertex ids of `lists` by point indices, the range's first point being
-// `offset`. False when an id names no vertex read before its element.
+// Frees the list's memory now (clear() would keep it).
 template <class T>
 void release(std::vector<T>& list) {
   std::vector<T>().swap(list);
 }
 
+// Replaces the raw vertex ids of `lists` by point indices, the range's first point being
+// `offset`. False when an id names no vertex read before its element.
 template <class Element>
 bool resolve_range(RangeLists<Element>& lists, const VertexIndex& index, std::uint64_t offset) {
   std::size_t run = 0;
