@@ -1,13 +1,56 @@
 // Feeds arbitrary bytes to the GOCAD header scan and full parse: every input must end in a
 // value or an error, never a crash, hang or out-of-bounds read. A small parse buffer makes
-// refills and "line longer than the buffer" paths reachable with short inputs.
+// refills and "line longer than the buffer" paths reachable with short inputs. A body read in
+// tiny ranges on two threads must give exactly what the sequential read gives.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 
+#include "helper/thread_pool.hpp"
 #include "parsers/gocad/header_scan.hpp"
 #include "parsers/gocad/parse_gocad.hpp"
+
+namespace {
+
+using vantor::geometry::Geometry;
+
+// Same parts with the same bytes (NaN coordinates included), or the same error.
+template <class Part>
+bool same_part(const Geometry& a, const Geometry& b) {
+  const Part* x = a.get_if<Part>();
+  const Part* y = b.get_if<Part>();
+  if (x == nullptr || y == nullptr) return x == y;
+  if (x->vertices.size() != y->vertices.size() ||
+      std::memcmp(x->vertices.data(), y->vertices.data(),
+                  x->vertices.size() * sizeof(x->vertices[0])) != 0) {
+    return false;
+  }
+  if constexpr (requires { x->triangles; }) return x->triangles == y->triangles;
+  if constexpr (requires { x->segments; }) return x->segments == y->segments;
+  if constexpr (requires { x->tetrahedra; }) return x->tetrahedra == y->tetrahedra;
+  return true;
+}
+
+bool same(const vantor::helper::Result<vantor::parsers::FileGeometries>& a,
+          const vantor::helper::Result<vantor::parsers::FileGeometries>& b) {
+  if (!a || !b) return !a && !b && a.error().display() == b.error().display();
+  if (a->parts.size() != b->parts.size()) return false;
+  for (std::size_t i = 0; i < a->parts.size(); ++i) {
+    const Geometry& x = a->parts[i];
+    const Geometry& y = b->parts[i];
+    if (!same_part<vantor::geometry::Tin>(x, y) || !same_part<vantor::geometry::MultiLine>(x, y) ||
+        !same_part<vantor::geometry::Tetrahedral>(x, y) ||
+        !same_part<vantor::geometry::PointSet>(x, y)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantor::parsers::gocad;
@@ -27,5 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+  static vantor::helper::ThreadPool pool(2);
+  GocadParseOptions ranges;
+  ranges.pool = &pool;
+  ranges.min_range_bytes = 8;
+  if (!same(parse_gocad(text, ranges), parse_gocad(text, GocadParseOptions{}))) std::abort();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "args.hpp"
+#include "commit_queue.hpp"
 #include "feature_entry.hpp"
 #include "helper/thread_pool.hpp"
 #include "progress_line.hpp"
@@ -40,6 +41,9 @@ struct ConversionRun {
   ProgressLine* progress = nullptr;
   // The threads that convert (-j); readers and writers split large work over them.
   vantor::helper::ThreadPool* pool = nullptr;
+  // The objects being converted on the pool and the walk's steps between them, committed in
+  // walk order. Declared last: destroyed first, it awaits the tasks that use the members above.
+  CommitQueue commits;
 };
 
 }  // namespace vantor

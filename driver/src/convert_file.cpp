@@ -1,9 +1,12 @@
 #include "convert_file.hpp"
 
+#include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 
 #include "geometry/geometry.hpp"
+#include "helper/log.hpp"
 #include "object_step.hpp"
 #include "parsers/gocad/header_scan.hpp"
 #include "parsers/gocad/parse_gocad.hpp"
@@ -62,16 +65,38 @@ Result<Geometry> read_object(const fs::path& folder, const std::string& file_nam
   return with_default_colour(std::move(collection), colour);
 }
 
+// Runs `scan` (a header scan or a load, on this thread) with its log events caught, and queues
+// them to be replayed at the file's turn, after the events of the objects still in flight.
+template <class Scan>
+auto scan_in_turn(ConversionRun& run, const Scan& scan) -> decltype(scan()) {
+  auto events = std::make_shared<vantor::helper::log::EventList>();
+  auto scanned = [&] {
+    const vantor::helper::log::ScopedCapture capture(*events);
+    return scan();
+  }();
+  if (!events->empty()) {
+    // Replaying cannot fail, and the queue fails only with what its steps return.
+    (void)run.commits.add_step([events]() -> Result<void> {
+      vantor::helper::log::replay(*events);
+      return {};
+    });
+  }
+  return scanned;
+}
+
 Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std::string& file_name,
                            const std::string& parent_name) {
   const fs::path file = folder / file_name;
-  Result<ObjectHeaderList> listed = listed_objects(folder, file_name);
-  if (!listed) return skip_or_fail(run, {file}, std::move(listed).error());
+  Result<ObjectHeaderList> listed =
+      scan_in_turn(run, [&] { return listed_objects(folder, file_name); });
+  if (!listed) return skip_or_fail_in_turn(run, {file}, std::move(listed).error());
   const ObjectHeaderList& headers = *listed;
   if (headers.empty()) {
     VANTOR_TRY(std::string path, path_text(file));
-    *run.console << "No GOCAD object found in file, skipped: " << path << '\n';
-    return {};
+    return run.commits.add_step([&run, path = std::move(path)]() -> Result<void> {
+      *run.console << "No GOCAD object found in file, skipped: " << path << '\n';
+      return {};
+    });
   }
   // One object, one numbered folder, one feature.
   const bool several = headers.size() > 1;
@@ -79,8 +104,10 @@ Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std
     const Color colour = header.colour.value_or(kWhite);
     const FailureSource source{file, several ? std::string_view(header.name) : std::string_view()};
     const ObjectFeature feature{header.name, colour, parent_name};
-    const auto read = [&] { return read_object(folder, file_name, header, colour, run.pool); };
-    VANTOR_TRY_VOID(convert_object(run, source, feature, read));
+    auto read = [folder, file_name, header, colour, pool = run.pool] {
+      return read_object(folder, file_name, header, colour, pool);
+    };
+    VANTOR_TRY_VOID(convert_object(run, source, feature, std::move(read)));
   }
   return {};
 }
@@ -92,23 +119,32 @@ Result<void> convert_obj(ConversionRun& run, const fs::path& folder, const std::
                          const std::string& parent_name) {
   namespace obj = vantor::parsers::obj;
   const fs::path path = folder / file_name;
-  Result<obj::ObjFile> loaded = obj::read_obj_file(folder, file_name);
-  if (!loaded) return skip_or_fail(run, {path}, std::move(loaded).error());
-  obj::ObjFile& file = *loaded;
-  const ObjectHeaderList headers = obj::obj_headers(file, folder, gocad::kTSurfKind);
-  const obj::ObjReaderSettings settings;
+  // The loader's diagnostic lines are printed at the file's turn, after the objects in flight.
+  std::ostringstream notes;
+  Result<obj::ObjFile> loaded =
+      scan_in_turn(run, [&] { return obj::read_obj_file(folder, file_name, notes); });
+  if (std::string text = std::move(notes).str(); !text.empty()) {
+    VANTOR_TRY_VOID(run.commits.add_step([&run, text = std::move(text)]() -> Result<void> {
+      *run.console << text;
+      return {};
+    }));
+  }
+  if (!loaded) return skip_or_fail_in_turn(run, {path}, std::move(loaded).error());
+  // Shared by the object jobs: each one moves its own object out.
+  auto file = std::make_shared<obj::ObjFile>(std::move(loaded).value());
+  const ObjectHeaderList headers = obj::obj_headers(*file, folder, gocad::kTSurfKind);
   const bool several = headers.size() > 1;
   for (std::size_t i = 0; i < headers.size(); ++i) {
     const ObjectHeader& header = headers[i];
     const Color colour = header.colour.value_or(kWhite);
     const FailureSource source{path, several ? std::string_view(header.name) : std::string_view()};
     const ObjectFeature feature{header.name, colour, parent_name};
-    const auto produce = [&]() -> Result<Geometry> {
+    auto produce = [file, i, colour]() -> Result<Geometry> {
       vantor::parsers::FileGeometries collection = obj::obj_collection();
-      obj::add_obj_part(collection, std::move(file.objects[i]), settings);
+      obj::add_obj_part(collection, std::move(file->objects[i]), obj::ObjReaderSettings{});
       return with_default_colour(std::move(collection), colour);
     };
-    VANTOR_TRY_VOID(convert_object(run, source, feature, produce));
+    VANTOR_TRY_VOID(convert_object(run, source, feature, std::move(produce)));
   }
   return {};
 }

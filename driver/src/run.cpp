@@ -30,7 +30,10 @@ Result<void> convert_and_describe(ConversionRun& run) {
     const InputTotals totals = count_input(run);
     run.progress->set_totals(totals.files, totals.bytes);
   }
-  VANTOR_TRY_VOID(walk(run));
+  // The objects still in flight come before a failure of the walk itself.
+  const Result<void> walked = walk(run);
+  VANTOR_TRY_VOID(run.commits.drain(run));
+  VANTOR_TRY_VOID(walked);
   if (run.progress != nullptr) run.progress->erase();
   *run.console << "Successfully converted " << run.geometry_counter
                << " geometries and wrote JSON file.\n";
@@ -59,6 +62,9 @@ Result<RunSummary> run_conversion(const Args& args, const RunOutput& output) {
   ConversionRun run;
   run.args = args;
   run.pool = &pool;
+  // Enough objects in flight to keep every thread busy while the front one is committed; with
+  // one thread each object is converted as it is found.
+  run.commits.set_window(pool.threads() > 1 ? 2 * std::size_t{pool.threads()} : 0);
   run.console = &console;
   run.errors = &errors;
   run.progress = line;

@@ -45,13 +45,14 @@ Result<void> visit_directory(ConversionRun& run, const fs::path& folder, const L
   VANTOR_TRY_VOID(push_directory(run, folder));
   VANTOR_TRY(std::string name, name_text(folder));
   run.directory_names[path_key(folder)] = name;
-  if (in.is_input) {
-    run.features.push_back(directory_feature(std::move(name), kClassModelElementRoot, "0"));
-  } else {
-    run.features.push_back(
-        directory_feature(std::move(name), kClassModelElement, in.name.value_or(std::string())));
-  }
-  return {};
+  // The layer's feature goes after those of the objects still in flight.
+  std::string parent = in.is_input ? std::string("0") : in.name.value_or(std::string());
+  const std::string_view class_type = in.is_input ? kClassModelElementRoot : kClassModelElement;
+  return run.commits.add_step([&run, name = std::move(name), parent = std::move(parent),
+                               class_type]() mutable -> Result<void> {
+    run.features.push_back(directory_feature(std::move(name), class_type, std::move(parent)));
+    return {};
+  });
 }
 
 // The reader for a file of a sub-folder, by its extension and the run's options.
@@ -66,8 +67,10 @@ Result<void> visit_file(ConversionRun& run, const fs::path& file, const ListedFo
   const std::optional<std::string_view> extension = file_extension(file_name.native());
   if (!extension) {
     VANTOR_TRY(std::string text, path_text(file));
-    *run.console << "Can't identify file without extension: " << text << '\n';
-    return {};
+    return run.commits.add_step([&run, text = std::move(text)]() -> Result<void> {
+      *run.console << "Can't identify file without extension: " << text << '\n';
+      return {};
+    });
   }
   const std::optional<ReaderKind> kind = reader_for(run, *extension);
   if (!kind) return {};
@@ -78,10 +81,17 @@ Result<void> visit_file(ConversionRun& run, const fs::path& file, const ListedFo
   VANTOR_TRY(std::string text, path_text(file));
   std::error_code ec;
   const std::uintmax_t size = fs::file_size(file, ec);
-  run.progress->start_file(text, ec ? 0 : size);
+  // The line follows the commits: it names the file whose objects are committed next.
+  VANTOR_TRY_VOID(
+      run.commits.add_step([&run, text = std::move(text), size = ec ? 0 : size]() -> Result<void> {
+        run.progress->start_file(text, size);
+        return {};
+      }));
   VANTOR_TRY_VOID(convert_file(run, file.parent_path(), name, in.name.value_or("root"), *kind));
-  run.progress->finish_file();
-  return {};
+  return run.commits.add_step([&run]() -> Result<void> {
+    run.progress->finish_file();
+    return {};
+  });
 }
 
 }  // namespace

@@ -19,12 +19,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vantor::testing::golden_cases;
 using vantor::testing::read_file;
 using vantor::testing::run_vantor;
 using vantor::testing::ScratchDir;
 using vantor::testing::write_file;
 
-const fs::path kGolden = fs::path(VANTOR_SOURCE_DIR) / "driver" / "tests" / "golden";
+const fs::path& kGolden = vantor::testing::kGoldenDir;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -96,16 +97,6 @@ TEST_P(Golden, OutputTreeMatches) {
   for (const auto& [path, content] : expected) {
     EXPECT_EQ(actual.at(path), content) << "differs: " << path;
   }
-}
-
-std::vector<std::string> golden_cases() {
-  std::vector<std::string> cases;
-  if (!fs::exists(kGolden)) return cases;
-  for (const auto& entry : fs::directory_iterator(kGolden)) {
-    if (entry.is_directory()) cases.push_back(entry.path().filename().string());
-  }
-  std::sort(cases.begin(), cases.end());
-  return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, Golden, ::testing::ValuesIn(golden_cases()),

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,8 @@ struct RunOptions {
   std::optional<int> max_open_files = {};       // lowers the limit on open file descriptors
   // Limits the size of written files (ulimit -f, in KiB); a write beyond it fails with EFBIG.
   std::optional<int> max_file_kib = {};
+  // Set in the binary's environment, as "NAME=value".
+  std::vector<std::string> environment = {};
 };
 
 // Runs the built vantor with `args` in the folder `cwd`.
@@ -96,6 +99,11 @@ inline RunResult run_vantor(const std::vector<std::string>& args, const fs::path
     command.append(" && ");
   }
   if (options.search_path) command.append("PATH=").append(shell_word(*options.search_path)) += ' ';
+  for (const std::string& setting : options.environment) {
+    const std::size_t equals = setting.find('=');
+    command.append(setting.substr(0, equals)).append("=");
+    command.append(shell_word(setting.substr(equals + 1))) += ' ';
+  }
   command += shell_word(VANTOR_BINARY);
   for (const std::string& arg : args) command.append(" ").append(shell_word(arg));
   command.append(" >").append(shell_word(out_file.string()));
@@ -120,6 +128,20 @@ inline std::map<int, std::string> feature_ids(const std::string& description) {
     ids[std::stoi((*it)[2])] = (*it)[1];
   }
   return ids;
+}
+
+// The end-to-end golden cases: driver/tests/golden/<case>/ (see convert_golden_test.cpp).
+inline const fs::path kGoldenDir = fs::path(VANTOR_SOURCE_DIR) / "driver" / "tests" / "golden";
+
+// The names of the golden cases, sorted.
+inline std::vector<std::string> golden_cases() {
+  std::vector<std::string> cases;
+  if (!fs::exists(kGoldenDir)) return cases;
+  for (const auto& entry : fs::directory_iterator(kGoldenDir)) {
+    if (entry.is_directory()) cases.push_back(entry.path().filename().string());
+  }
+  std::sort(cases.begin(), cases.end());
+  return cases;
 }
 
 // A TSurf named Big of 3000 vertices in a strip of triangles: output of about 200 KB.

@@ -1,5 +1,6 @@
 #include "helper/file.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -117,6 +118,19 @@ Result<fs::path> unique_file_path(const fs::path& base, const std::optional<std:
   }
   VANTOR_TRACE("orvela_helper::file", "New filepath " << chosen.string());
   return chosen;
+}
+
+void forget_file_paths(const fs::path& folder) {
+  Registry& reg = registry();
+  const std::lock_guard<std::mutex> guard(reg.lock);
+  // Paths compare element by element, so everything below `folder` follows it in the map.
+  auto it = reg.entries.lower_bound(folder);
+  while (it != reg.entries.end()) {
+    const auto [end, unused] =
+        std::mismatch(folder.begin(), folder.end(), it->first.begin(), it->first.end());
+    if (end != folder.end()) break;
+    it = reg.entries.erase(it);
+  }
 }
 
 }  // namespace vantor::helper::file

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace vantor::helper::log {
 namespace {
@@ -19,6 +21,14 @@ Sink& sink() {
   static Sink s = print_to_stderr;
   return s;
 }
+
+// One event reaches the sink at a time, so lines from several threads never interleave.
+std::mutex& sink_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+thread_local EventList* t_capture = nullptr;
 
 }  // namespace
 
@@ -59,6 +69,7 @@ int level_from_environment() {
 }  // namespace detail
 
 Sink set_sink(Sink new_sink, Level max_level) {
+  const std::lock_guard lock(sink_mutex());
   Sink old = std::move(sink());
   sink() = std::move(new_sink);
   detail::g_max_level = static_cast<int>(max_level);
@@ -66,12 +77,48 @@ Sink set_sink(Sink new_sink, Level max_level) {
 }
 
 void reset() {
+  const std::lock_guard lock(sink_mutex());
   sink() = print_to_stderr;
   detail::g_max_level = detail::level_from_environment();
 }
 
 void emit(Level level, std::string_view target, std::string_view message) {
+  if (t_capture != nullptr) {
+    t_capture->add(level, target, message);
+    return;
+  }
+  const std::lock_guard lock(sink_mutex());
   if (sink()) sink()(level, target, message);
+}
+
+void EventList::add(Level level, std::string_view target, std::string_view message) {
+  const std::lock_guard lock(mutex_);
+  events_.push_back(Event{level, std::string(target), std::string(message)});
+}
+
+void EventList::clear() {
+  const std::lock_guard lock(mutex_);
+  events_.clear();
+}
+
+bool EventList::empty() {
+  const std::lock_guard lock(mutex_);
+  return events_.empty();
+}
+
+std::vector<Event> EventList::take() {
+  const std::lock_guard lock(mutex_);
+  return std::exchange(events_, {});
+}
+
+ScopedCapture::ScopedCapture(EventList& events) : previous_(std::exchange(t_capture, &events)) {}
+
+ScopedCapture::~ScopedCapture() { t_capture = previous_; }
+
+EventList* current_capture() { return t_capture; }
+
+void replay(EventList& events) {
+  for (const Event& event : events.take()) emit(event.level, event.target, event.message);
 }
 
 }  // namespace vantor::helper::log

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "helper/log.hpp"
+
 namespace vantor::helper {
 
 class ThreadPool::Task {
@@ -39,6 +41,13 @@ ThreadPool::~ThreadPool() {
 }
 
 ThreadPool::TaskHandle ThreadPool::submit(std::function<void()> work) {
+  // A task's log events belong to the work that submitted it, wherever it runs.
+  if (log::EventList* events = log::current_capture()) {
+    work = [events, inner = std::move(work)] {
+      const log::ScopedCapture capture(*events);
+      inner();
+    };
+  }
   auto task = std::make_shared<Task>(std::move(work));
   {
     const std::lock_guard lock(mutex_);

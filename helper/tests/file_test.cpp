@@ -76,6 +76,22 @@ TEST(UniqueFilePath, NeverOverwritesExistingFiles) {
   fs::remove_all(dir);
 }
 
+TEST(UniqueFilePath, ForgottenFolderHandsOutItsNamesAgain) {
+  const fs::path dir = fresh_dir("forget");
+  const fs::path kept = dir / "3";
+  const fs::path forgotten = dir / "30";  // a name that starts like `kept`'s does not count
+  for (const fs::path& folder : {kept, forgotten}) {
+    ASSERT_EQ(name_of(unique_file_path(folder, std::nullopt, "Tin", "usda")), "Tin.usda");
+    ASSERT_EQ(name_of(unique_file_path(folder, "sub", "Tin", "obj")), "Tin.obj");
+  }
+  fs::remove_all(forgotten);
+  forget_file_paths(forgotten);
+  EXPECT_EQ(name_of(unique_file_path(forgotten, std::nullopt, "Tin", "usda")), "Tin.usda");
+  EXPECT_EQ(name_of(unique_file_path(forgotten, "sub", "Tin", "obj")), "Tin.obj");
+  EXPECT_EQ(name_of(unique_file_path(kept, std::nullopt, "Tin", "mtl")), "Tin_1.mtl");
+  fs::remove_all(dir);
+}
+
 TEST(UniqueFilePath, SubfolderIsSanitised) {
   const fs::path dir = fresh_dir("sub");
   auto p = unique_file_path(dir, std::string("a b"), "x", "obj");

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "helper/scoped_log_sink.hpp"
+#include "helper/thread_pool.hpp"
 
 namespace {
 
@@ -49,6 +51,41 @@ TEST(Log, ScopedSinksRestoreWhatWasThereBefore) {
   EXPECT_EQ(enabled(Level::Trace), trace_before);
   EXPECT_EQ(inner, std::vector<std::string>{"to inner"});
   EXPECT_EQ(outer, std::vector<std::string>{"to outer"});
+}
+
+// Pieces of work on several threads catch their events, those of the tasks they submit
+// included, and the events come out in the order of the replays, whole.
+TEST(Log, CaughtEventsAreReplayedInTheCallersOrder) {
+  std::vector<std::string> seen;
+  const ScopedSink sink([&](Level, auto, auto m) { seen.emplace_back(m); }, Level::Info);
+  constexpr int kPieces = 8;
+  std::vector<std::unique_ptr<EventList>> lists;
+  for (int i = 0; i < kPieces; ++i) lists.push_back(std::make_unique<EventList>());
+  {
+    vantor::helper::ThreadPool pool(4);
+    std::vector<vantor::helper::ThreadPool::TaskHandle> pieces;
+    for (int i = 0; i < kPieces; ++i) {
+      pieces.push_back(pool.submit([&pool, &list = *lists[i], i] {
+        const ScopedCapture capture(list);
+        VANTOR_INFO("t", i << " begins");
+        pool.wait(pool.submit([i] { VANTOR_INFO("t", i << " sub-task"); }));
+        VANTOR_INFO("t", i << " ends");
+      }));
+    }
+    // Not caught: goes straight to the sink, from this thread while the others run.
+    VANTOR_INFO("t", "direct");
+    for (const auto& piece : pieces) pool.wait(piece);
+  }
+  EXPECT_EQ(seen, std::vector<std::string>{"direct"});
+  for (auto& list : lists) replay(*list);
+  std::vector<std::string> expected{"direct"};
+  for (int i = 0; i < kPieces; ++i) {
+    for (const char* step : {" begins", " sub-task", " ends"}) {
+      expected.push_back(std::to_string(i) + step);
+    }
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(lists[0]->empty());
 }
 
 TEST(Log, LevelNames) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,15 @@ TEST(ObjLoader, ColourListShorterThanPositionsFailsAfterPrintingCounts) {
             "`add_vertex` v_color.len=6\n`add_vertex` pos.len=9\n");
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().display(), "face vertex color index out of bounds");
+
+  // A caller that prints them itself, in its own order, gets them on its stream instead.
+  std::ostringstream notes;
+  ::testing::internal::CaptureStdout();
+  auto buffer = vantor::parsers::gocad::ParseBuffer::from_memory(
+      "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0\nf 1 2 3\n", 1 << 10);
+  EXPECT_FALSE(read_obj_objects(buffer, {}, notes).has_value());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(notes.str(), "`add_vertex` v_color.len=6\n`add_vertex` pos.len=9\n");
 }
 
 TEST(ObjLoader, LongLinesAndHugeFaces) {

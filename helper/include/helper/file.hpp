@@ -22,4 +22,9 @@ Result<std::filesystem::path> unique_file_path(const std::filesystem::path& base
                                                const std::optional<std::string>& subfolder,
                                                std::string_view name, std::string_view extension);
 
+// Forgets the counters of `folder` and its sub-folders, so that names handed out there before
+// are handed out again once their files are gone (a conversion that was rolled back and is
+// written anew). Call only while nobody asks for names in that folder.
+void forget_file_paths(const std::filesystem::path& folder);
+
 }  // namespace vantor::helper::file

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <sstream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // A small facade for the library's log events (level, target, message). Nothing is printed
 // unless the environment variable VANTOR_LOG names a level (error, warn, info, debug, trace):
@@ -26,7 +29,8 @@ inline int g_max_level = level_from_environment();
 
 inline bool enabled(Level level) { return static_cast<int>(level) <= detail::g_max_level; }
 
-// Where events go: standard error by default. Tests install a capturing sink.
+// Where events go: standard error by default. Tests install a capturing sink. Events are
+// passed to it one at a time, from whichever thread emits them.
 using Sink = std::function<void(Level, std::string_view target, std::string_view message)>;
 
 // Replaces the sink and the highest level passed to it; returns the previous sink.
@@ -37,6 +41,50 @@ Sink set_sink(Sink sink, Level max_level);
 void reset();
 
 void emit(Level level, std::string_view target, std::string_view message);
+
+struct Event {
+  Level level;
+  std::string target;
+  std::string message;
+};
+
+// The events of one piece of work, in the order they came, from any of its threads. A run that
+// does pieces of work at once catches their events and replays them in its own order.
+class EventList {
+ public:
+  EventList() = default;
+  EventList(const EventList&) = delete;
+  EventList& operator=(const EventList&) = delete;
+
+  void add(Level level, std::string_view target, std::string_view message);
+  void clear();
+  bool empty();
+  // Hands out the events caught so far and empties the list.
+  std::vector<Event> take();
+
+ private:
+  std::mutex mutex_;
+  std::vector<Event> events_;
+};
+
+// While it lives, the events emitted on this thread go to `events` instead of the sink. Tasks
+// that a thread submits to a ThreadPool meanwhile catch theirs into the same list.
+class ScopedCapture {
+ public:
+  explicit ScopedCapture(EventList& events);
+  ScopedCapture(const ScopedCapture&) = delete;
+  ScopedCapture& operator=(const ScopedCapture&) = delete;
+  ~ScopedCapture();
+
+ private:
+  EventList* previous_;
+};
+
+// The list this thread's events go to now; null when they go to the sink.
+EventList* current_capture();
+
+// Emits the events of `events` in their order and empties it.
+void replay(EventList& events);
 
 }  // namespace vantor::helper::log
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/collection.hpp"
@@ -18,6 +19,7 @@
 #include "parsers/gocad/records.hpp"
 #include "record_loop.hpp"
 #include "scanner.hpp"
+#include "vertex_values.hpp"
 
 namespace vantor::parsers::gocad {
 
@@ -83,15 +85,17 @@ class VertexIndex {
     sparse_[id] = ref;
   }
 
-  VertexRef* find(std::int64_t id) {
+  const VertexRef* find(std::int64_t id) const {
     if (id >= 0 && static_cast<std::uint64_t>(id) < dense_.size()) {
-      VertexRef& ref = dense_[static_cast<std::size_t>(id)];
+      const VertexRef& ref = dense_[static_cast<std::size_t>(id)];
       if (ref.part != VertexRef::kNone) return &ref;
     }
     if (sparse_.empty()) return nullptr;
     auto it = sparse_.find(id);
     return it == sparse_.end() ? nullptr : &it->second;
   }
+
+  VertexRef* find(std::int64_t id) { return const_cast<VertexRef*>(std::as_const(*this).find(id)); }
 
  private:
   std::vector<VertexRef> dense_;
@@ -145,8 +149,7 @@ class MeshBuilder {
   MeshBuilder(Collection& collection, const MeshPropertyHeader& properties, bool keep_z,
               std::uint64_t bytes)
       : collection_(collection),
-        no_data_(properties.no_data_values),
-        integer_(properties.integer_storage),
+        values_(properties),
         keep_z_(keep_z),
         expected_vertices_(static_cast<std::size_t>(bytes / 64)),
         expected_elements_(static_cast<std::size_t>(bytes / 32)),
@@ -214,30 +217,30 @@ class MeshBuilder {
     return open_part();
   }
 
+  // True when no record has reached a part yet: what is read next starts the current part's
+  // lists (or opens it).
+  bool fresh() const {
+    if (part_ == nullptr) return true;
+    if constexpr (Traits::kArity == 0) {
+      return part_->vertices.empty();
+    } else {
+      return part_->vertices.empty() && Traits::elements(*part_).empty();
+    }
+  }
+
+  // The part records go to, opened as the first vertex would open it.
+  Result<Part*> part_for_append() {
+    if (part_ == nullptr) VANTOR_TRY_VOID(open_part());
+    return part_;
+  }
+
   Result<void> open_part() {
     if (collection_.parts.size() >= VertexRef::kNone) {
       return ErrorReport::message("Too many parts in one object");
     }
     part_ = &vantor::geometry::add_part<Part>(collection_, {});
     part_no_ = static_cast<std::uint32_t>(collection_.parts.size() - 1);
-    floats_.assign(integer_.size(), nullptr);
-    ints_.assign(integer_.size(), nullptr);
-    auto& properties = part_->header.properties;
-    if (properties.size() != integer_.size()) {
-      return ErrorReport::message("Mismatched property types found when parsing Gocad mesh.");
-    }
-    for (std::size_t i = 0; i < integer_.size(); ++i) {
-      auto& column = properties[i].values.column();
-      if (integer_[i]) {
-        ints_[i] = std::get_if<Int64Column>(&column);
-      } else {
-        floats_[i] = std::get_if<Float64Column>(&column);
-      }
-      if (ints_[i] == nullptr && floats_[i] == nullptr) {
-        return ErrorReport::message("Mismatched property types found when parsing Gocad mesh.");
-      }
-    }
-    return {};
+    return values_.bind(part_->header.properties);
   }
 
  private:
@@ -312,100 +315,36 @@ class MeshBuilder {
 
   // Appends, to every column of the current part, the entry `index` of part `part_no`.
   void copy_values(std::uint32_t part_no, std::size_t index) {
-    auto& from = collection_.parts[part_no].template get_if<Part>()->header.properties;
-    for (std::size_t i = 0; i < integer_.size(); ++i) {
-      auto& column = from[i].values.column();
-      if (ints_[i] != nullptr) {
-        ints_[i]->push(std::get_if<Int64Column>(&column)->get(index));
-      } else {
-        floats_[i]->push(std::get_if<Float64Column>(&column)->get(index));
-      }
-    }
-  }
-
-  Result<void> push_number(std::size_t i, double v) {
-    const bool missing = vantor::helper::floats::approx_eq(v, no_data_[i]);
-    if (floats_[i] != nullptr) {
-      floats_[i]->push(missing ? std::nullopt : std::optional<double>(v));
-      return {};
-    }
-    if (missing) {
-      ints_[i]->push(std::nullopt);
-      return {};
-    }
-    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) {
-      return ErrorReport::message("Could not parse float value as integer.");
-    }
-    ints_[i]->push(static_cast<std::int64_t>(v));
-    return {};
-  }
-
-  void push_missing(std::size_t i) {
-    if (floats_[i] != nullptr) {
-      floats_[i]->push(std::nullopt);
-    } else {
-      ints_[i]->push(std::nullopt);
-    }
+    values_.push_copy(collection_.parts[part_no].template get_if<Part>()->header.properties, index);
   }
 
   // Real files leave out trailing values (a group member of the corpus declares seven
   // properties and gives six): the missing ones become missing entries, so the columns keep one
   // entry per vertex.
   void check_count(std::size_t n) {
-    const std::size_t m = integer_.size();
+    const std::size_t m = values_.count();
     if (n < m) VANTOR_WARN(kMeshTarget, "found VRTX with less properties than PROPERTIES suggests");
     if (n > m) VANTOR_WARN(kMeshTarget, "found VRTX with more properties than PROPERTIES suggests");
   }
 
   // The property text of a vertex or atom: values separated by blanks.
   Result<void> add_values(std::string_view text) {
-    tokens_.clear();
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (true) {
-      while (p != end && (*p == ' ' || *p == '\t')) ++p;
-      if (p == end) break;
-      const char* start = p;
-      while (p != end && *p != ' ' && *p != '\t') ++p;
-      tokens_.emplace_back(start, static_cast<std::size_t>(p - start));
-    }
-    check_count(tokens_.size());
-    for (std::size_t i = 0; i < integer_.size(); ++i) {
-      double v = 0;
-      if (i < tokens_.size() && scan::to_f64(tokens_[i], v)) {
-        VANTOR_TRY_VOID(push_number(i, v));
-      } else {
-        // A text value is no value: the entry stays, missing, so the column keeps one entry
-        // per vertex.
-        push_missing(i);
-      }
-    }
-    return {};
+    check_count(values_.split(text));
+    return values_.push_split();
   }
 
   Result<void> add_numbers(const std::vector<double>& numbers) {
     check_count(numbers.size());
-    for (std::size_t i = 0; i < integer_.size(); ++i) {
-      if (i < numbers.size()) {
-        VANTOR_TRY_VOID(push_number(i, numbers[i]));
-      } else {
-        push_missing(i);
-      }
-    }
-    return {};
+    return values_.push_numbers(numbers);
   }
 
   Collection& collection_;
-  const std::vector<double>& no_data_;
-  const std::vector<bool>& integer_;
+  VertexValues values_;
   bool keep_z_;
   std::size_t expected_vertices_;
   std::size_t expected_elements_;
   Part* part_ = nullptr;
   std::uint32_t part_no_ = VertexRef::kNone;
-  std::vector<Float64Column*> floats_;
-  std::vector<Int64Column*> ints_;
-  std::vector<std::string_view> tokens_;
   VertexIndex index_;
   bool warned_triangles_ = false;
 };

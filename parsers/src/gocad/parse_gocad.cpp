@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "body_ranges.hpp"
+#include "body_source.hpp"
 #include "geometry/collection.hpp"
 #include "grid_objects.hpp"
 #include "mesh_builder.hpp"
@@ -15,16 +17,34 @@ namespace vantor::parsers::gocad {
 
 namespace {
 
+// Where the body starts in the source: the first byte the buffer has not handed out yet. None
+// once the buffer has seen the end of the input (it may then hold a line feed of its own).
+std::optional<std::uint64_t> body_start(const ParseBuffer& buffer, std::uint64_t buffer_start) {
+  if (buffer.exhausted()) return std::nullopt;
+  return buffer_start + buffer.bytes_read() - buffer.data().size();
+}
+
 template <class Part>
 Result<FileGeometries> read_mesh_body(ParseBuffer& buffer, const HeaderRecords& header,
                                       MeshPropertyHeader& properties, const GocadGeomInfo& info,
-                                      std::vector<vantor::geometry::Property> declarations) {
+                                      std::vector<vantor::geometry::Property> declarations,
+                                      const GocadParseOptions& options, const BodySource& source,
+                                      std::uint64_t buffer_start) {
   Collection collection;
   collection.header.name = info.name;
   collection.header.properties = std::move(declarations);
   MeshBuilder<Part> builder(collection, properties, info.keeps_z(), buffer.size_hint());
   if (header.ended_with_part) VANTOR_TRY_VOID(builder.part_marker(header.records.back().part));
-  if (!header.ended_object) {
+  if (header.ended_object) return collection;
+  const auto start = body_start(buffer, buffer_start);
+  if (options.pool != nullptr && options.pool->threads() > 1 && start) {
+    const RangeSettings settings{source, properties, collection.header.properties, info.keeps_z(),
+                                 options.buffer_capacity};
+    VANTOR_TRY(const bool done, read_body_in_ranges(builder, settings, *start, *options.pool,
+                                                    options.min_range_bytes));
+    if (done) return collection;
+  }
+  {
     RecordView scratch;
     VANTOR_TRY_VOID(
         run_record_loop(buffer, scratch, [&](const RecordView& r) { return builder.handle(r); }));
@@ -32,8 +52,11 @@ Result<FileGeometries> read_mesh_body(ParseBuffer& buffer, const HeaderRecords& 
   return collection;
 }
 
+// `source` and `buffer_start` (the source offset of the buffer's first byte) let a large body
+// be read again in ranges.
 Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions& options,
-                                    const std::filesystem::path& dir) {
+                                    const std::filesystem::path& dir, const BodySource& source,
+                                    std::uint64_t buffer_start) {
   VANTOR_TRY(const FirstLine first, read_first_line(buffer));
   if (first.type == GocadType::SGrid) return read_s_grid(buffer, dir, options.z_mode);
   VANTOR_TRY(HeaderRecords header, read_header_records(buffer, HeaderMode::Parse));
@@ -51,17 +74,17 @@ Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions
              geom_info_from_records(header.records, options.z_mode, first.type));
   switch (first.type) {
     case GocadType::TSurf:
-      return read_mesh_body<vantor::geometry::Tin>(buffer, header, properties, info,
-                                                   std::move(declarations));
+      return read_mesh_body<vantor::geometry::Tin>(
+          buffer, header, properties, info, std::move(declarations), options, source, buffer_start);
     case GocadType::TSolid:
-      return read_mesh_body<vantor::geometry::Tetrahedral>(buffer, header, properties, info,
-                                                           std::move(declarations));
+      return read_mesh_body<vantor::geometry::Tetrahedral>(
+          buffer, header, properties, info, std::move(declarations), options, source, buffer_start);
     case GocadType::PLine:
-      return read_mesh_body<vantor::geometry::MultiLine>(buffer, header, properties, info,
-                                                         std::move(declarations));
+      return read_mesh_body<vantor::geometry::MultiLine>(
+          buffer, header, properties, info, std::move(declarations), options, source, buffer_start);
     case GocadType::VSet:
-      return read_mesh_body<vantor::geometry::PointSet>(buffer, header, properties, info,
-                                                        std::move(declarations));
+      return read_mesh_body<vantor::geometry::PointSet>(
+          buffer, header, properties, info, std::move(declarations), options, source, buffer_start);
     default:
       break;
   }
@@ -75,7 +98,15 @@ Result<FileGeometries> parse_gocad(const std::filesystem::path& dir, std::string
                                    std::optional<ByteRange> range) {
   VANTOR_TRY(const std::filesystem::path path, checked_path(dir, file_name));
   VANTOR_TRY(ParseBuffer buffer, ParseBuffer::open(path, range, options.buffer_capacity));
-  return parse_object(buffer, options, dir);
+  BodySource source{path, {}, 0};
+  if (range) {
+    source.end = range->end_offset;
+  } else if (options.pool != nullptr && options.pool->threads() > 1) {
+    std::error_code error;
+    source.end = std::filesystem::file_size(path, error);
+    if (error) source.end = 0;  // read sequentially
+  }
+  return parse_object(buffer, options, dir, source, range ? range->start_offset : 0);
 }
 
 Result<FileGeometries> parse_gocad(std::string_view text, const GocadParseOptions& options,
@@ -87,7 +118,7 @@ Result<FileGeometries> parse_gocad(std::string_view text, const GocadParseOption
     text = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
   }
   ParseBuffer buffer = ParseBuffer::from_memory(text, options.buffer_capacity);
-  return parse_object(buffer, options, dir);
+  return parse_object(buffer, options, dir, BodySource{{}, text, text.size()}, 0);
 }
 
 }  // namespace vantor::parsers::gocad

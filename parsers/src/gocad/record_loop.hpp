@@ -21,7 +21,8 @@ enum class Flow : std::uint8_t {
 };
 
 // Why the loop returned.
-enum class LoopEnd : std::uint8_t { EndLine, Exhausted, Stopped };
+// Failed only comes from a quiet loop, which reports no grammar failure of its own.
+enum class LoopEnd : std::uint8_t { EndLine, Exhausted, Stopped, Failed };
 
 // How a header is read. The full parse keeps every record and the part marker that ends the
 // header; the header scan drops comments, unknown lines and split records, stops at a part
@@ -46,9 +47,12 @@ vantor::helper::Result<FirstLine> read_first_line(ParseBuffer& buffer);
 // Runs the loop until an `END` line (consumed), the end of the input, or the callback stops
 // it. `on_record(const RecordView&) -> Result<Flow>`. With `scan_failures` every grammar
 // failure is reported as kind "Fail" at the start of the failing record (the header scan).
+// With `quiet`, a grammar failure or input that ends inside a record only returns
+// LoopEnd::Failed, logging nothing: a caller that reads ahead retries such input the usual way.
 template <class OnRecord>
 vantor::helper::Result<LoopEnd> run_record_loop(ParseBuffer& buffer, RecordView& scratch,
-                                                OnRecord&& on_record, bool scan_failures = false) {
+                                                OnRecord&& on_record, bool scan_failures = false,
+                                                bool quiet = false) {
   BlockMemo memo;
   while (true) {
     const char* begin = buffer.begin();
@@ -71,10 +75,14 @@ vantor::helper::Result<LoopEnd> run_record_loop(ParseBuffer& buffer, RecordView&
     if (result.step == Step::Incomplete) {
       memo = {};
       VANTOR_TRY(bool more, buffer.refill());
-      if (!more) return grammar_failure_to_error(Step::Incomplete, {}, end);
+      if (!more) {
+        if (quiet) return LoopEnd::Failed;
+        return grammar_failure_to_error(Step::Incomplete, {}, end);
+      }
       continue;
     }
     if (result.step == Step::Failed) {
+      if (quiet) return LoopEnd::Failed;
       Failure failure = result.failure;
       if (scan_failures) failure = {FailKind::Fail, begin};
       return grammar_failure_to_error(Step::Failed, failure, end);

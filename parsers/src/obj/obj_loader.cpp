@@ -165,7 +165,8 @@ std::vector<std::string> library_names(std::string_view rest) {
 class ObjReader {
  public:
   // `size_hint`: the input's size in bytes when known (0 otherwise).
-  ObjReader(const std::filesystem::path& mtl_dir, std::uint64_t size_hint) : mtl_dir_(mtl_dir) {
+  ObjReader(const std::filesystem::path& mtl_dir, std::uint64_t size_hint, std::ostream& notes)
+      : mtl_dir_(mtl_dir), notes_(notes) {
     // Most of a large file is "v" and "f" lines: reserving from its size saves the copies and
     // page faults of growing the two big lists step by step (unused room is never touched).
     const auto bytes =
@@ -336,8 +337,8 @@ class ObjReader {
       if (colors_.size() == 3) {
         mesh.colors.insert(mesh.colors.end(), colors_.begin(), colors_.end());
       } else if (c.p >= colors_.size() / 3) {
-        std::cout << "`add_vertex` v_color.len=" << colors_.size() << "\n"
-                  << "`add_vertex` pos.len=" << positions_.size() << "\n";
+        notes_ << "`add_vertex` v_color.len=" << colors_.size() << "\n"
+               << "`add_vertex` pos.len=" << positions_.size() << "\n";
         return fail(Kind::FaceColorOutOfBounds);
       } else {
         const float* rgb = colors_.data() + 3 * std::size_t{c.p};
@@ -396,6 +397,7 @@ class ObjReader {
   }
 
   const std::filesystem::path& mtl_dir_;
+  std::ostream& notes_;
   ObjFile file_;
   std::unordered_map<std::string, std::size_t> index_of_;
   // The whole file's elements read so far.
@@ -417,11 +419,16 @@ class ObjReader {
 
 }  // namespace
 
-Result<ObjFile> read_obj_objects(gocad::ParseBuffer& buffer, const std::filesystem::path& mtl_dir) {
-  ObjReader reader(mtl_dir, buffer.size_hint());
+Result<ObjFile> read_obj_objects(gocad::ParseBuffer& buffer, const std::filesystem::path& mtl_dir,
+                                 std::ostream& notes) {
+  ObjReader reader(mtl_dir, buffer.size_hint(), notes);
   VANTOR_TRY_VOID(
       text::for_each_line(buffer, [&](std::string_view line) { return reader.line(line); }));
   return reader.finish();
+}
+
+Result<ObjFile> read_obj_objects(gocad::ParseBuffer& buffer, const std::filesystem::path& mtl_dir) {
+  return read_obj_objects(buffer, mtl_dir, std::cout);
 }
 
 Result<ObjFile> read_obj_objects(std::string_view text, const std::filesystem::path& mtl_dir) {
@@ -429,10 +436,15 @@ Result<ObjFile> read_obj_objects(std::string_view text, const std::filesystem::p
   return read_obj_objects(buffer, mtl_dir);
 }
 
-Result<ObjFile> read_obj_file(const std::filesystem::path& dir, std::string_view file_name) {
+Result<ObjFile> read_obj_file(const std::filesystem::path& dir, std::string_view file_name,
+                              std::ostream& notes) {
   VANTOR_TRY(gocad::ParseBuffer buffer,
              open_regular_file(dir / std::filesystem::path(std::string(file_name)), kBufferBytes));
-  return read_obj_objects(buffer, dir);
+  return read_obj_objects(buffer, dir, notes);
+}
+
+Result<ObjFile> read_obj_file(const std::filesystem::path& dir, std::string_view file_name) {
+  return read_obj_file(dir, file_name, std::cout);
 }
 
 }  // namespace vantor::parsers::obj

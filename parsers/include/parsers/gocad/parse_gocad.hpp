@@ -25,6 +25,9 @@ struct GocadParseOptions {
   // Threads a large body may be read on; null reads it in the caller's thread. The result is
   // the same either way.
   vantor::helper::ThreadPool* pool = nullptr;
+  // With a pool of several threads, a mesh body is read in ranges of at least this many bytes
+  // (one per thread at most): smaller bodies are not worth the split.
+  std::size_t min_range_bytes = std::size_t{4} << 20;
 };
 
 // Reads one object of the GOCAD file `dir / file_name`: the one in `range` (as

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +47,12 @@ struct ObjFile {
 // number; positions must be finite), FaceParseError, InvalidPolygon (a face without corners),
 // Face{Vertex,TexCoord,Normal,Color}OutOfBounds (checked when the object ends, so an index may
 // name a vertex defined later in the same object), MaterialParseError ("mtllib"/"usemtl"
-// without a name); or the I/O error.
+// without a name); or the I/O error. The two diagnostic lines of a FaceColorOutOfBounds go to
+// `notes` (standard output without it), so that a caller running loads on several threads can
+// print them in its own order.
+vantor::helper::Result<ObjFile> read_obj_objects(gocad::ParseBuffer& buffer,
+                                                 const std::filesystem::path& mtl_dir,
+                                                 std::ostream& notes);
 vantor::helper::Result<ObjFile> read_obj_objects(gocad::ParseBuffer& buffer,
                                                  const std::filesystem::path& mtl_dir);
 
@@ -56,6 +62,8 @@ vantor::helper::Result<ObjFile> read_obj_objects(std::string_view text,
 
 // The OBJ file `dir / file_name`, its libraries read from `dir`. Fails as open_regular_file
 // does (the I/O error, or ParserError::InvalidFile for a folder, FIFO or device), else as above.
+vantor::helper::Result<ObjFile> read_obj_file(const std::filesystem::path& dir,
+                                              std::string_view file_name, std::ostream& notes);
 vantor::helper::Result<ObjFile> read_obj_file(const std::filesystem::path& dir,
                                               std::string_view file_name);
 
