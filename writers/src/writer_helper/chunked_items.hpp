@@ -103,7 +103,7 @@ void write_sequence(OutputFile& file, helper::ThreadPool* pool, std::size_t coun
     Chunk& c = chunks[k];
     pool->wait(c.task);
     c.task.reset();
-    file.write({c.buffer.get(), c.used});
+    file.write_through({c.buffer.get(), c.used});
     // Items longer than guessed did not all fit: the rest goes straight to the file.
     for (std::size_t i = c.stop; i < c.end; ++i) file.commit((*c.cursor)(file.reserve(room.most)));
     if (c.stop > c.begin) {
