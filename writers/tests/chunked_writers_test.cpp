@@ -25,28 +25,26 @@ using vantor::helper::ThreadPool;
 using vantor::writers::WriterContext;
 namespace writer_helper = vantor::writers::writer_helper;
 
-// A columns x rows grid of vertices from (x0, y0) in steps of `step`, with a wavy height, and
-// two triangles per cell.
-Tin sheet(std::string name, std::size_t columns, std::size_t rows, double x0, double y0,
+// A columns x rows elevation grid from (x0, y0) in steps of `step`, with a wavy height.
+RegularGrid grid(std::string name, std::int64_t columns, std::int64_t rows, double x0, double y0,
+                 double step = 12.5) {
+  RegularGrid g;
+  g.header.name = std::move(name);
+  g.header.feature_info = {x0, y0, 0};
+  g.bound = GridBound{GridPoint{0, 0, 0}, GridPoint{columns, rows, 1}};
+  g.cell_vectors = {Vec3u{step, 0, 0}, Vec3u{0, step, 0}, Vec3u{0, 0, 1}};
+  for (std::int64_t i = 0; i < columns * rows; ++i) {
+    g.append_elevation(-1955.0 + 40.0 * std::sin(0.01 * static_cast<double>(i)));
+  }
+  return g;
+}
+
+// The same grid as a triangle mesh.
+Tin sheet(std::string name, std::int64_t columns, std::int64_t rows, double x0, double y0,
           double step = 12.5) {
-  Tin tin;
-  tin.header.name = std::move(name);
-  for (std::size_t j = 0; j < rows; ++j) {
-    for (std::size_t i = 0; i < columns; ++i) {
-      const auto fi = static_cast<double>(i);
-      const auto fj = static_cast<double>(j);
-      tin.vertices.push_back(
-          {x0 + step * fi, y0 + step * fj, -1955.0 + 40.0 * std::sin(0.01 * fi) + 0.37 * fj});
-    }
-  }
-  for (std::size_t j = 0; j + 1 < rows; ++j) {
-    for (std::size_t i = 0; i + 1 < columns; ++i) {
-      const std::size_t a = j * columns + i;
-      tin.triangles.push_back(Triangle{{a, a + 1, a + columns}});
-      tin.triangles.push_back(Triangle{{a + 1, a + columns + 1, a + columns}});
-    }
-  }
-  return tin;
+  auto tin = elevation_grid_to_tin(grid(std::move(name), columns, rows, x0, y0, step));
+  EXPECT_TRUE(tin);
+  return std::move(*tin);
 }
 
 Geometry collection(std::vector<Geometry> parts) {
@@ -106,7 +104,9 @@ const std::vector<Case>& cases() {
        true},
       {"large collection",
        [] {
-         Tin no_faces = sheet("lone", 7, 1, 3, 3);
+         Tin no_faces;
+         no_faces.header.name = "lone";
+         no_faces.vertices = {{3, 3, 3}, {4, 4, 4}};
          return collection({Geometry(sheet("Top", 250, 170, 512345.11, 7012345.37)),
                             Geometry(std::move(no_faces)), Geometry(sheet("b", 33, 21, 10, 10)),
                             Geometry(sheet("c", 190, 160, -7000.25, 312.5))});
@@ -124,17 +124,7 @@ const std::vector<Case>& cases() {
          return collection({Geometry(std::move(tin))});
        }},
       {"large elevation grid",
-       [] {
-         RegularGrid g;
-         g.header.name = "Grid";
-         g.header.feature_info = {100, 200, 0};
-         g.bound = GridBound{GridPoint{0, 0, 0}, GridPoint{260, 240, 1}};
-         g.cell_vectors = {Vec3u{10, 0, 0}, Vec3u{0, 20, 0}, Vec3u{0, 0, 1}};
-         for (std::size_t i = 0; i < 260 * 240; ++i) {
-           g.append_elevation(std::sin(0.001 * static_cast<double>(i)) * 120.0);
-         }
-         return Geometry(ElevationGrid{std::move(g)});
-       }},
+       [] { return Geometry(ElevationGrid{grid("Grid", 260, 240, 100, 200, 10)}); }},
       // Refused after earlier parts were written (OBJ), or at once (USD).
       {"refused part",
        [] {
