@@ -174,6 +174,32 @@ TEST_F(ChunkedWriters, EveryThreadCountWritesTheSameBytes) {
   }
 }
 
+// A device that fails every write: the writer returns the error whatever the thread count.
+TEST_F(ChunkedWriters, WriteErrorsAreReturned) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const Geometry g(sheet("Full", 300, 220, 0, 0));
+  for (bool usd : {true, false}) {
+    for (unsigned threads : {1U, 2U}) {
+      ThreadPool pool(threads);
+      const auto folder = dir_ / (std::to_string(threads) + (usd ? "usd" : "obj"));
+      WriterContext ctx(folder);
+      ctx.set_pool(&pool);
+      // Named first, then replaced by the device: the writer reopens it for appending.
+      auto named = ctx.open_file("Full", usd ? "usda" : "obj");
+      ASSERT_TRUE(named);
+      std::filesystem::remove(folder / (*named)->name());
+      std::filesystem::create_symlink("/dev/full", folder / (*named)->name());
+      ASSERT_TRUE(ctx.close());
+      auto written =
+          usd ? vantor::writers::usd::write_file(g, ctx) : vantor::writers::obj::write_file(g, ctx);
+      ASSERT_FALSE(written) << threads << (usd ? " usd" : " obj");
+      EXPECT_EQ(written.error().display(),
+                std::make_error_code(std::errc::no_space_on_device).message());
+      (void)ctx.close();
+    }
+  }
+}
+
 // Items of very different lengths, some longer than the whole chunk estimate: the text is the
 // sequential text, and the run went through several chunks.
 TEST_F(ChunkedWriters, ChunksKeepOrderAcrossOverflowingItems) {
