@@ -151,13 +151,13 @@ Result<void> write_tin(OutputFile& file, const vantor::geometry::Tin& tin, const
                                });
   }
   const Indexer index{job.absolute_indices, static_cast<std::int64_t>(tin.vertices.size())};
-  const auto put_face = [&tin, index](char* p, std::size_t i, auto textured) {
+  const auto put_face = [&tin, index](char* p, std::size_t i, auto with_texture) {
     const auto& t = tin.triangles[i];
     p = put(p, "f ");
     for (int k = 0; k < 3; ++k) {
       if (k != 0) *p++ = ' ';
       p = index.put(p, t.vertices[static_cast<std::size_t>(k)]);
-      if constexpr (decltype(textured)::value) {
+      if constexpr (decltype(with_texture)::value) {
         *p++ = '/';
         p = index.put(p, t.vertices[static_cast<std::size_t>(k)]);
       }
