@@ -89,7 +89,7 @@ struct Case {
   bool normals = false;  // OBJ normals too
 };
 
-// Sizes: a chunk holds about 16 000 points or 30 000 faces, so the large cases run as many
+// Sizes: a chunk holds about 8 000 points or 15 000 faces, so the large cases run as many
 // chunks, with chunk ends inside parts and parts shorter than a chunk.
 const std::vector<Case>& cases() {
   static const std::vector<Case> kCases = {

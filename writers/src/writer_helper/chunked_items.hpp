@@ -23,10 +23,11 @@ struct ItemRoom {
   std::size_t typical;
 };
 
-// A chunk's buffer. A window of two chunks per thread keeps every thread busy while the caller
-// writes, and bounds the formatted text in flight to about 2 MiB per thread.
-inline constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-inline constexpr std::size_t kChunksPerThread = 2;
+// A chunk's buffer, and the chunks in flight per thread: about 2 MiB of text per thread. Many
+// small chunks rather than a few large ones keep work queued for a thread that finished its own,
+// so the caller rarely waits while it writes.
+inline constexpr std::size_t kChunkBytes = std::size_t{1} << 19;
+inline constexpr std::size_t kChunksPerThread = 4;
 
 // Writes items [0, count). `cursor_at(begin)` returns a cursor standing at item `begin`: called
 // as `cursor(p)` it writes the next item at `p` and returns the end of what it wrote. Cursors are
