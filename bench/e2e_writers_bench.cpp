@@ -1,5 +1,6 @@
 // The writers alone on a terrain-like mesh of about a million vertices and two million
-// triangles: USD ASCII and OBJ with the default 1 MiB file buffers and with 8 KiB buffers.
+// triangles: USD ASCII and OBJ with the default 1 MiB file buffers and with 8 KiB buffers, on one
+// thread and formatted on a pool of two (wall time: the pool's workers are not in the CPU time).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "geometry/geometry.hpp"
+#include "helper/thread_pool.hpp"
 #include "writers/obj_writer.hpp"
 #include "writers/usd_writer.hpp"
 #include "writers/writer_context.hpp"
@@ -58,9 +60,11 @@ template <bool kUsd>
 void BM_Write(benchmark::State& state) {
   const Geometry& g = mesh();
   std::size_t round = 0;
+  vantor::helper::ThreadPool pool(static_cast<unsigned>(state.range(1)));
   for (auto _ : state) {
     const fs::path folder = scratch() / std::to_string(round++);
     vantor::writers::WriterContext ctx(folder, static_cast<std::size_t>(state.range(0)));
+    ctx.set_pool(&pool);
     auto written =
         kUsd ? vantor::writers::usd::write_file(g, ctx) : vantor::writers::obj::write_file(g, ctx);
     auto closed = ctx.close();
@@ -73,8 +77,21 @@ void BM_Write(benchmark::State& state) {
       static_cast<double>(state.iterations()) * 2.1e6, benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_Write<true>)->Name("usd")->Arg(8192)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Write<false>)->Name("obj")->Arg(8192)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+// Arguments: file buffer bytes, threads.
+BENCHMARK(BM_Write<true>)
+    ->Name("usd")
+    ->Args({8192, 1})
+    ->Args({1 << 20, 1})
+    ->Args({1 << 20, 2})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write<false>)
+    ->Name("obj")
+    ->Args({8192, 1})
+    ->Args({1 << 20, 1})
+    ->Args({1 << 20, 2})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -67,6 +67,15 @@ void OutputFile::write_large(std::string_view text) {
   if (!write_error_) write_error_ = write_out(fd_.get(), text);
 }
 
+void OutputFile::write_through(std::string_view text) {
+  if (text.size() < capacity_ / 4) {
+    write(text);
+    return;
+  }
+  flush_buffer();
+  if (!write_error_) write_error_ = write_out(fd_.get(), text);
+}
+
 helper::Result<void> OutputFile::status() const {
   if (write_error_) return *write_error_;
   return {};

@@ -178,12 +178,17 @@ TEST_F(WriterContextTest, LargeWritesKeepTheirOrder) {
   (*f)->write(block);
   (*f)->write("x");
   (*f)->write(huge);
+  (*f)->write("w");
+  (*f)->write_through(block);  // after buffered text
+  (*f)->write_through(block);  // with nothing buffered
+  (*f)->write_through("yz");   // small: buffered
   char* p = (*f)->reserve(4);
   p[0] = 'e', p[1] = 'n', p[2] = 'd';
   (*f)->commit(p + 3);
   ASSERT_TRUE((*f)->status());
   ASSERT_TRUE(ctx.close());
-  EXPECT_EQ(read_file(dir_ / "Big.txt"), "123" + block + "x" + huge + "end");
+  EXPECT_EQ(read_file(dir_ / "Big.txt"),
+            "123" + block + "x" + huge + "w" + block + block + "yzend");
 }
 
 }  // namespace

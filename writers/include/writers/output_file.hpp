@@ -48,6 +48,11 @@ class OutputFile {
     used_ += text.size();
   }
 
+  // Appends a large block formatted elsewhere: what is buffered is written out, then the block
+  // straight from where it is, sparing a copy; a block under a quarter of the buffer is copied
+  // as by write().
+  void write_through(std::string_view text);
+
   // Room for at least `n` (at most kMinBufferBytes) bytes at the returned pointer; hand the end
   // of what was written to commit().
   char* reserve(std::size_t n) {

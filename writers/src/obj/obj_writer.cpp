@@ -11,6 +11,7 @@
 #include "geometry/s_grid.hpp"
 #include "helper/log.hpp"
 #include "helper/numbers.hpp"
+#include "writer_helper/chunked_items.hpp"
 #include "writer_helper/text_out.hpp"
 #include "writers/colour_helper.hpp"
 
@@ -28,6 +29,11 @@ using writer_helper::put;
 
 constexpr const char* kTarget = "orvela_writers::obj";
 constexpr std::size_t kLineRoom = 3 * numbers::kMaxF64Chars + 16;
+constexpr std::size_t kFaceRoom = 6 * kIndexChars + 16;
+// Usual line lengths (coordinates of a projected system, indices of a few million), which size
+// the chunks of text formatted apart.
+constexpr writer_helper::ItemRoom kVertexLine{kLineRoom, 48};
+constexpr writer_helper::ItemRoom kFaceLine{kFaceRoom, 26};
 
 // What one geometry is written with: the base name of the files, the options, and how its
 // vertices are addressed.
@@ -35,6 +41,7 @@ struct Job {
   const std::string& base;
   const ObjWriterOptions& options;
   bool absolute_indices;
+  vantor::helper::ThreadPool* pool;  // formats long runs of lines in chunks, when set
 };
 
 // Index text of vertex k among n written vertices: k + 1, or k - n (last vertex -1).
@@ -66,13 +73,14 @@ char* put_axes(char* p, const ObjWriterOptions& o, double x, double y, double z)
   return numbers::write_f64(p, third);
 }
 
-void write_vertices(OutputFile& file, const ObjWriterOptions& o, std::span<const Point> points) {
-  for (const Point& v : points) {
-    char* p = file.reserve(kLineRoom);
-    p = put(p, "v ");
-    p = put_axes(p, o, v.x, v.y, v.z);
-    file.commit(put(p, " 1.0\n"));
-  }
+void write_vertices(OutputFile& file, const Job& job, std::span<const Point> points) {
+  writer_helper::write_items(file, job.pool, points.size(), kVertexLine,
+                             [&o = job.options, points](char* p, std::size_t i) {
+                               const Point& v = points[i];
+                               p = put(p, "v ");
+                               p = put_axes(p, o, v.x, v.y, v.z);
+                               return put(p, " 1.0\n");
+                             });
 }
 
 // The first Points-aligned Float64 property of that name.
@@ -92,55 +100,80 @@ const vantor::geometry::Float64Column* texture_column(
 }
 
 // "vt u v" per entry pair; a missing entry repeats the previous value (0 at first).
-void write_texture(OutputFile& file, const vantor::geometry::Float64Column& u_column,
+void write_texture(OutputFile& file, const Job& job,
+                   const vantor::geometry::Float64Column& u_column,
                    const vantor::geometry::Float64Column& v_column) {
   const std::size_t count = std::min(u_column.size(), v_column.size());
-  double u = 0;
-  double v = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!u_column.missing()[i]) u = u_column.values()[i];
-    if (!v_column.missing()[i]) v = v_column.values()[i];
-    char* p = file.reserve(2 * numbers::kMaxF64Chars + 8);
-    p = put(p, "vt ");
-    p = numbers::write_f64(p, u);
-    *p++ = ' ';
-    p = numbers::write_f64(p, v);
-    *p++ = '\n';
-    file.commit(p);
-  }
+  const std::vector<bool>& u_missing = u_column.missing();
+  const std::vector<bool>& v_missing = v_column.missing();
+  // The values carried up to `seen`, the first entry a cursor has not passed yet.
+  double carried_u = 0;
+  double carried_v = 0;
+  std::size_t seen = 0;
+  const auto cursor_at = [&](std::size_t begin) {
+    for (; seen < begin; ++seen) {
+      if (!u_missing[seen]) carried_u = u_column.values()[seen];
+      if (!v_missing[seen]) carried_v = v_column.values()[seen];
+    }
+    return [&u_column, &v_column, &u_missing, &v_missing, u = carried_u, v = carried_v,
+            i = begin](char* p) mutable {
+      if (!u_missing[i]) u = u_column.values()[i];
+      if (!v_missing[i]) v = v_column.values()[i];
+      ++i;
+      p = put(p, "vt ");
+      p = numbers::write_f64(p, u);
+      *p++ = ' ';
+      p = numbers::write_f64(p, v);
+      *p++ = '\n';
+      return p;
+    };
+  };
+  writer_helper::write_sequence(file, job.pool, count, {2 * numbers::kMaxF64Chars + 8, 34},
+                                cursor_at);
 }
 
 Result<void> write_tin(OutputFile& file, const vantor::geometry::Tin& tin, const Job& job) {
-  write_vertices(file, job.options, tin.vertices);
+  write_vertices(file, job, tin.vertices);
   const auto* tex_u = texture_column(tin.header, "tex_u");
   const auto* tex_v = texture_column(tin.header, "tex_v");
   const bool textured = tex_u != nullptr && tex_v != nullptr;
-  if (textured) write_texture(file, *tex_u, *tex_v);
+  if (textured) write_texture(file, job, *tex_u, *tex_v);
   if (job.options.write_normals) {
     VANTOR_TRY(const auto normals,
                colour_helper::vertex_normals(tin.vertices, tin.triangles, true));
-    for (const auto& n : normals.normals) {
-      char* p = file.reserve(kLineRoom);
-      p = put(p, "vn ");
-      p = put_axes(p, job.options, n.x, n.y, n.z);
-      *p++ = '\n';
-      file.commit(p);
-    }
+    writer_helper::write_items(file, job.pool, normals.normals.size(), kVertexLine,
+                               [&](char* p, std::size_t i) {
+                                 const auto& n = normals.normals[i];
+                                 p = put(p, "vn ");
+                                 p = put_axes(p, job.options, n.x, n.y, n.z);
+                                 *p++ = '\n';
+                                 return p;
+                               });
   }
   const Indexer index{job.absolute_indices, static_cast<std::int64_t>(tin.vertices.size())};
-  for (const auto& t : tin.triangles) {
-    char* p = file.reserve(6 * kIndexChars + 16);
+  const auto put_face = [&tin, index](char* p, std::size_t i, auto with_texture) {
+    const auto& t = tin.triangles[i];
     p = put(p, "f ");
     for (int k = 0; k < 3; ++k) {
       if (k != 0) *p++ = ' ';
       p = index.put(p, t.vertices[static_cast<std::size_t>(k)]);
-      if (textured) {
+      if constexpr (decltype(with_texture)::value) {
         *p++ = '/';
         p = index.put(p, t.vertices[static_cast<std::size_t>(k)]);
       }
     }
     *p++ = '\n';
-    file.commit(p);
+    return p;
+  };
+  // Both forms of the face line: the choice is made once, not per face.
+  if (textured) {
+    writer_helper::write_items(
+        file, job.pool, tin.triangles.size(), kFaceLine,
+        [&](char* p, std::size_t i) { return put_face(p, i, std::true_type{}); });
+  } else {
+    writer_helper::write_items(
+        file, job.pool, tin.triangles.size(), kFaceLine,
+        [&](char* p, std::size_t i) { return put_face(p, i, std::false_type{}); });
   }
   return {};
 }
@@ -201,7 +234,7 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
       const auto& parts = geometry.kind() == GeometryKind::Collection
                               ? geometry.get_if<vantor::geometry::Collection>()->parts
                               : geometry.get_if<vantor::geometry::Subdivided>()->parts;
-      const Job part_job{job.base, job.options, false};
+      const Job part_job{job.base, job.options, false, job.pool};
       for (std::size_t i = 0; i < parts.size(); ++i) {
         VANTOR_TRY(OutputFile * file, context.open_file(job.base, "obj"));
         char* p = file->reserve(kIndexChars + 16);
@@ -220,20 +253,20 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
   VANTOR_TRY(OutputFile * file, context.open_file(job.base, "obj"));
   switch (geometry.kind()) {
     case GeometryKind::PointSet:
-      write_vertices(*file, job.options, geometry.get_if<vantor::geometry::PointSet>()->vertices);
+      write_vertices(*file, job, geometry.get_if<vantor::geometry::PointSet>()->vertices);
       break;
     case GeometryKind::Tin:
       VANTOR_TRY_VOID(write_tin(*file, *geometry.get_if<vantor::geometry::Tin>(), job));
       break;
     case GeometryKind::MultiLine: {
       const auto& lines = *geometry.get_if<vantor::geometry::MultiLine>();
-      write_vertices(*file, job.options, lines.vertices);
+      write_vertices(*file, job, lines.vertices);
       write_polylines(*file, lines.vertices.size(), lines.segments, job);
       break;
     }
     case GeometryKind::LineSet: {
       const auto& lines = *geometry.get_if<vantor::geometry::LineSet>();
-      write_vertices(*file, job.options, lines.vertices);
+      write_vertices(*file, job, lines.vertices);
       write_polylines(*file, lines.vertices.size(), lines.segments, job);
       break;
     }
@@ -287,7 +320,7 @@ Result<void> write_file(const Geometry& geometry, WriterContext& context,
   obj->write(geometry.name());
   obj->write("\n");
 
-  const Job job{base, options, true};
+  const Job job{base, options, true, context.pool()};
   VANTOR_TRY_VOID(write_geometry(geometry, context, job));
   return obj->status();
 }

@@ -16,6 +16,7 @@
 #include "helper/log.hpp"
 #include "helper/numbers.hpp"
 #include "helper/unreachable.hpp"
+#include "writer_helper/chunked_items.hpp"
 #include "writer_helper/text_out.hpp"
 #include "writers/colour_helper.hpp"
 #include "writers/writer_error.hpp"
@@ -68,6 +69,10 @@ constexpr std::string_view kTail =
 constexpr std::size_t kPointRoom = 3 * numbers::kMaxF64Chars + 16;
 // Room for one face (three indices of at most 20 digits) with separators; a tetrahedron is four.
 constexpr std::size_t kFaceRoom = 4 * (3 * 22 + 2);
+// Usual sizes of a point and a face (coordinates of a projected system, indices of a few
+// million), which size the chunks of text formatted apart.
+constexpr std::size_t kTypicalPoint = 48;
+constexpr std::size_t kTypicalFace = 26;
 
 // The file name as a USD asset path between single @: an '@' inside it (file names may hold
 // one) would end the path early and leave an unreadable document, so it is written %40, the
@@ -112,35 +117,43 @@ vantor::geometry::Extent mesh_extent(const std::vector<std::span<const Point>>& 
   return vantor::geometry::OrientedBox::from_extent(e).extent();
 }
 
-void write_faces(OutputFile& file, std::span<const Triangle> triangles, std::size_t offset,
-                 bool& first) {
-  for (const Triangle& t : triangles) {
-    char* p = file.reserve(kFaceRoom);
-    if (!first) p = put(p, ", ");
-    first = false;
-    p = put_index(p, t.vertices[0] + offset);
-    p = put(p, ", ");
-    p = put_index(p, t.vertices[1] + offset);
-    p = put(p, ", ");
-    p = put_index(p, t.vertices[2] + offset);
-    file.commit(p);
-  }
+// The indices of one triangle, after a ", " unless it is the first.
+char* put_face(char* p, const Triangle& t, std::size_t offset, bool first) {
+  if (!first) p = put(p, ", ");
+  p = put_index(p, t.vertices[0] + offset);
+  p = put(p, ", ");
+  p = put_index(p, t.vertices[1] + offset);
+  p = put(p, ", ");
+  return put_index(p, t.vertices[2] + offset);
 }
 
-// Every tetrahedron (a, b, c, d) as the faces (c, b, a), (b, c, d), (a, b, d), (c, a, d).
-void write_faces(OutputFile& file, std::span<const Tetrahedron> tetrahedra, std::size_t offset,
-                 bool& first) {
+// A tetrahedron (a, b, c, d) as the faces (c, b, a), (b, c, d), (a, b, d), (c, a, d).
+char* put_face(char* p, const Tetrahedron& t, std::size_t offset, bool first) {
   static constexpr int kFaces[4][3] = {{2, 1, 0}, {1, 2, 3}, {0, 1, 3}, {2, 0, 3}};
-  for (const Tetrahedron& t : tetrahedra) {
-    char* p = file.reserve(kFaceRoom);
-    for (const auto& face : kFaces) {
-      for (int k = 0; k < 3; ++k) {
-        if (!first) p = put(p, ", ");
-        first = false;
-        p = put_index(p, t.vertices[static_cast<std::size_t>(face[k])] + offset);
-      }
+  for (const auto& face : kFaces) {
+    for (int k = 0; k < 3; ++k) {
+      if (!first) p = put(p, ", ");
+      first = false;
+      p = put_index(p, t.vertices[static_cast<std::size_t>(face[k])] + offset);
     }
-    file.commit(p);
+  }
+  return p;
+}
+
+// "3" once per face, ", "-separated: copied from a block of them, as every face has three.
+void write_counts(OutputFile& file, std::size_t faces) {
+  if (faces == 0) return;
+  static constexpr std::size_t kBlockFaces = 1024;
+  static const std::string kBlock = [] {
+    std::string block;
+    for (std::size_t i = 0; i < kBlockFaces; ++i) block.append(", 3");
+    return block;
+  }();
+  file.write("3");
+  for (std::size_t left = faces - 1; left > 0;) {
+    const std::size_t n = std::min(left, kBlockFaces);
+    file.write(std::string_view(kBlock).substr(0, 3 * n));
+    left -= n;
   }
 }
 
@@ -175,31 +188,31 @@ Result<void> write_mesh(const vantor::geometry::MergedView<Kind>& mesh, WriterCo
   file->commit(p);
 
   file->write(kAfterExtent);
-  for (std::size_t i = 0; i < face_count; ++i) {
-    char* q = file->reserve(3);
-    q = i == 0 ? put(q, "3") : put(q, ", 3");
-    file->commit(q);
-  }
+  write_counts(*file, face_count);
 
-  file->write(kAfterCounts);
-  bool first = true;
+  using Element =
+      std::remove_cvref_t<decltype(vantor::geometry::elements_of(*mesh.parts[0].geometry)[0])>;
+  std::vector<std::span<const Element>> element_lists;
   for (const auto& part : mesh.parts) {
-    write_faces(*file, vantor::geometry::elements_of(*part.geometry), part.vertex_offset, first);
+    element_lists.push_back(vantor::geometry::elements_of(*part.geometry));
   }
+  file->write(kAfterCounts);
+  writer_helper::write_lists<Element>(
+      *file, context.pool(), element_lists, {kFaceRoom, kTypicalFace * kFacesPerElement<Kind>},
+      [&mesh](char* p, const Element& e, std::size_t part, std::size_t i) {
+        return put_face(p, e, mesh.parts[part].vertex_offset, i == 0);
+      });
 
   file->write(kAfterIndices);
-  first = true;
-  for (const auto& part : mesh.parts) {
-    for (const Point& v : part.geometry->vertices) {
-      char* q = file->reserve(kPointRoom);
-      if (!first) q = put(q, ", ");
-      first = false;
-      *q++ = '(';
-      q = put_corner(q, v.x, v.z, -v.y);
-      *q++ = ')';
-      file->commit(q);
-    }
-  }
+  writer_helper::write_lists<Point>(*file, context.pool(), vertex_lists,
+                                    {kPointRoom, kTypicalPoint},
+                                    [](char* p, const Point& v, std::size_t, std::size_t i) {
+                                      if (i != 0) p = put(p, ", ");
+                                      *p++ = '(';
+                                      p = put_corner(p, v.x, v.z, -v.y);
+                                      *p++ = ')';
+                                      return p;
+                                    });
 
   file->write(kAfterPoints);
   p = file->reserve(3 * numbers::kMaxF32Chars + 8);

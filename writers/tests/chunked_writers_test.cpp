@@ -1,0 +1,238 @@
+// The writers' text formatted on a pool of threads is the text written without one.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "geometry/geometry.hpp"
+#include "geometry/property.hpp"
+#include "geometry/regular_grid.hpp"
+#include "helper/thread_pool.hpp"
+#include "test_folder.hpp"
+#include "writer_helper/chunked_items.hpp"
+#include "writers/obj_writer.hpp"
+#include "writers/usd_writer.hpp"
+#include "writers/writer_context.hpp"
+
+namespace {
+
+using namespace vantor::geometry;
+using vantor::helper::ThreadPool;
+using vantor::writers::WriterContext;
+namespace writer_helper = vantor::writers::writer_helper;
+
+// A columns x rows elevation grid from (x0, y0) in steps of `step`, with a wavy height.
+RegularGrid grid(std::string name, std::int64_t columns, std::int64_t rows, double x0, double y0,
+                 double step = 12.5) {
+  RegularGrid g;
+  g.header.name = std::move(name);
+  g.header.feature_info = {x0, y0, 0};
+  g.bound = GridBound{GridPoint{0, 0, 0}, GridPoint{columns, rows, 1}};
+  g.cell_vectors = {Vec3u{step, 0, 0}, Vec3u{0, step, 0}, Vec3u{0, 0, 1}};
+  for (std::int64_t i = 0; i < columns * rows; ++i) {
+    g.append_elevation(-1955.0 + 40.0 * std::sin(0.01 * static_cast<double>(i)));
+  }
+  return g;
+}
+
+// The same grid as a triangle mesh.
+Tin sheet(std::string name, std::int64_t columns, std::int64_t rows, double x0, double y0,
+          double step = 12.5) {
+  auto tin = elevation_grid_to_tin(grid(std::move(name), columns, rows, x0, y0, step));
+  EXPECT_TRUE(tin);
+  return std::move(*tin);
+}
+
+Geometry collection(std::vector<Geometry> parts) {
+  Collection c;
+  c.header.name = parts.front().name();
+  c.parts = std::move(parts);
+  return Geometry(std::move(c));
+}
+
+// Tetrahedra over a row of points, each sharing three vertices with the one before.
+Tetrahedral tetrahedra(std::size_t count) {
+  Tetrahedral t;
+  t.header.name = "Solid";
+  for (std::size_t i = 0; i < count + 3; ++i) {
+    const auto f = static_cast<double>(i);
+    t.vertices.push_back({f, std::fmod(f * 0.7, 3.0), std::fmod(f * 1.3, 5.0)});
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    t.tetrahedra.push_back(Tetrahedron{{i, i + 1, i + 2, i + 3}});
+  return t;
+}
+
+// A Float64 column of `count` entries, missing except every `every`-th.
+Property texture(std::string name, std::size_t count, std::size_t every, double scale) {
+  Property p;
+  p.name = std::move(name);
+  p.values = PropertyValues(PropertyType::Float64);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i % every == every - 1) {
+      EXPECT_TRUE(
+          p.push_value(PropertyValue(std::optional<double>(scale * static_cast<double>(i)))));
+    } else {
+      p.push_missing();
+    }
+  }
+  return p;
+}
+
+struct Case {
+  const char* name;
+  std::function<Geometry()> make;
+  bool normals = false;  // OBJ normals too
+};
+
+// Sizes: a chunk holds about 8 000 points or 15 000 faces, so the large cases run as many
+// chunks, with chunk ends inside parts and parts shorter than a chunk.
+const std::vector<Case>& cases() {
+  static const std::vector<Case> kCases = {
+      {"small tin", [] { return Geometry(sheet("Fault", 3, 2, 0, 0)); }},
+      {"small collection",
+       [] {
+         return collection({Geometry(sheet("Top", 3, 3, 0, 0)), Geometry(sheet("b", 2, 2, 5, 5)),
+                            Geometry(sheet("c", 4, 2, 9, 9))});
+       }},
+      {"small tetrahedral", [] { return Geometry(tetrahedra(5)); }},
+      {"large tin", [] { return Geometry(sheet("Horizon", 300, 220, 512345.11, 7012345.37)); },
+       true},
+      {"large collection",
+       [] {
+         Tin no_faces;
+         no_faces.header.name = "lone";
+         no_faces.vertices = {{3, 3, 3}, {4, 4, 4}};
+         return collection({Geometry(sheet("Top", 250, 170, 512345.11, 7012345.37)),
+                            Geometry(std::move(no_faces)), Geometry(sheet("b", 33, 21, 10, 10)),
+                            Geometry(sheet("c", 190, 160, -7000.25, 312.5))});
+       }},
+      {"large tetrahedral", [] { return Geometry(tetrahedra(90000)); }},
+      // Numbers far longer than usual: chunks fill before their last item.
+      {"long numbers",
+       [] { return Geometry(sheet("Tiny", 220, 200, 1.0 / 3.0e9, 2.0 / 7.0e11, 1.0 / 9.7e10)); }},
+      // Texture entries missing in runs longer than a chunk: the carried value crosses chunks.
+      {"textured",
+       [] {
+         Tin tin = sheet("Draped", 260, 200, 0, 0);
+         tin.header.properties = {texture("tex_u", tin.vertices.size(), 40000, 1e-5),
+                                  texture("tex_v", tin.vertices.size(), 7, 3.1e-6)};
+         return collection({Geometry(std::move(tin))});
+       }},
+      {"large elevation grid",
+       [] { return Geometry(ElevationGrid{grid("Grid", 260, 240, 100, 200, 10)}); }},
+      // Refused after earlier parts were written (OBJ), or at once (USD).
+      {"refused part",
+       [] {
+         return collection({Geometry(sheet("Mixed", 200, 200, 0, 0)), Geometry(tetrahedra(3))});
+       }},
+  };
+  return kCases;
+}
+
+class ChunkedWriters : public writers_test::TestFolder {
+ protected:
+  // The writer's result ("" or the error) and every file it named, by name.
+  std::map<std::string, std::string> write(const Case& c, const Geometry& g, bool usd,
+                                           ThreadPool* pool, const std::string& sub) {
+    WriterContext ctx(dir_ / sub);
+    ctx.set_pool(pool);
+    vantor::writers::obj::ObjWriterOptions options;
+    options.write_normals = c.normals;
+    auto written = usd ? vantor::writers::usd::write_file(g, ctx)
+                       : vantor::writers::obj::write_file(g, ctx, options);
+    auto closed = ctx.close();
+    std::map<std::string, std::string> out;
+    out[""] = !written ? written.error().display() : !closed ? closed.error().display() : "";
+    for (const auto& file : ctx.files()) out[file->name()] = read(sub + "/" + file->name());
+    return out;
+  }
+};
+
+TEST_F(ChunkedWriters, EveryThreadCountWritesTheSameBytes) {
+  for (const Case& c : cases()) {
+    const Geometry g = c.make();
+    for (bool usd : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (usd ? " usd" : " obj"));
+      const auto expected = write(c, g, usd, nullptr, "none");
+      for (unsigned threads : {1U, 2U, 4U}) {
+        ThreadPool pool(threads);
+        const auto got = write(c, g, usd, &pool, std::to_string(threads));
+        ASSERT_EQ(got.size(), expected.size()) << threads << " threads";
+        for (const auto& [name, text] : expected) {
+          // Not EXPECT_EQ on the texts: a failure would print megabytes.
+          const auto it = got.find(name);
+          ASSERT_NE(it, got.end()) << name;
+          EXPECT_TRUE(it->second == text) << name << " differs with " << threads << " threads";
+        }
+      }
+    }
+  }
+}
+
+// A device that fails every write: the writer returns the error whatever the thread count.
+TEST_F(ChunkedWriters, WriteErrorsAreReturned) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const Geometry g(sheet("Full", 300, 220, 0, 0));
+  for (bool usd : {true, false}) {
+    for (unsigned threads : {1U, 2U}) {
+      ThreadPool pool(threads);
+      const auto folder = dir_ / (std::to_string(threads) + (usd ? "usd" : "obj"));
+      WriterContext ctx(folder);
+      ctx.set_pool(&pool);
+      // Named first, then replaced by the device: the writer reopens it for appending.
+      auto named = ctx.open_file("Full", usd ? "usda" : "obj");
+      ASSERT_TRUE(named);
+      std::filesystem::remove(folder / (*named)->name());
+      std::filesystem::create_symlink("/dev/full", folder / (*named)->name());
+      ASSERT_TRUE(ctx.close());
+      auto written =
+          usd ? vantor::writers::usd::write_file(g, ctx) : vantor::writers::obj::write_file(g, ctx);
+      ASSERT_FALSE(written) << threads << (usd ? " usd" : " obj");
+      EXPECT_EQ(written.error().display(),
+                std::make_error_code(std::errc::no_space_on_device).message());
+      (void)ctx.close();
+    }
+  }
+}
+
+// Items of very different lengths, some longer than the whole chunk estimate: the text is the
+// sequential text, and the run went through several chunks.
+TEST_F(ChunkedWriters, ChunksKeepOrderAcrossOverflowingItems) {
+  const auto format = [](char* p, std::size_t i) {
+    // Every 5000th item is 2000 bytes long, the rest a number and a blank.
+    const std::size_t width = i % 5000 == 4999 ? 2000 : 1;
+    for (std::size_t k = 0; k < width; ++k) *p++ = static_cast<char>('a' + i % 26);
+    p = std::to_chars(p, p + 24, i).ptr;
+    *p++ = ' ';
+    return p;
+  };
+  // Guessed at 4 bytes an item, about 7 on average: the first chunks overflow.
+  constexpr std::size_t kCount = 600000;
+  std::string expected;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    char item[2100];
+    expected.append(item, format(item, i));
+  }
+  for (unsigned threads : {2U, 4U}) {
+    ThreadPool pool(threads);
+    const std::string sub = std::to_string(threads);
+    WriterContext ctx(dir_ / sub);
+    auto file = ctx.open_file("items", "txt");
+    ASSERT_TRUE(file);
+    std::size_t cursors = 0;
+    writer_helper::write_sequence(**file, &pool, kCount, {2100, 4}, [&](std::size_t begin) {
+      ++cursors;
+      return [&format, i = begin](char* p) mutable { return format(p, i++); };
+    });
+    ASSERT_TRUE(ctx.close());
+    EXPECT_GT(cursors, 2U);
+    EXPECT_TRUE(read(sub + "/items.txt") == expected) << threads << " threads";
+  }
+}
+
+}  // namespace
