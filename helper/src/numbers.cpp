@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace vantor::helper::numbers {
 namespace {
@@ -81,6 +83,47 @@ char* write_plain(char* out, const Digits& d) {
   return out + (d.count - point);
 }
 
+constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr std::uint64_t kIntegerPowers[] = {1,      10,      100,      1000,      10000,
+                                            100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr int kMostShortDecimals = 9;
+
+// Most coordinates in model files are short decimals ("515095.11"), and the general shortest
+// search costs several times more than printing an integer. When an integer m below 10^15 gives
+// m / 10^k == |value| (an exact IEEE division, so the decimal m·10^-k reads back as |value|),
+// those digits are the shortest that read back: no two decimals of at most 15 significant digits
+// share a normal double, so no shorter one can. The smallest such k leaves no trailing zero.
+// Returns null when |value| is not such a decimal; the general path then decides.
+char* write_short_decimal(char* out, double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-9 && magnitude < 1e15)) return nullptr;
+  for (int k = 0; k <= kMostShortDecimals; ++k) {
+    const double scaled = magnitude * kPowers[k];
+    if (scaled >= 1e15) return nullptr;
+    const double m = std::nearbyint(scaled);
+    // A short decimal's scaled value lies within 2^-52 of m (two roundings): anything farther
+    // is not one, which spares the division for most other values.
+    if (m == 0 || std::fabs(scaled - m) > scaled * 0x1p-51 || m / kPowers[k] != magnitude) {
+      continue;
+    }
+    const auto digits = static_cast<std::uint64_t>(m);
+    if (value < 0) *out++ = '-';
+    const std::uint64_t power = kIntegerPowers[k];
+    out = std::to_chars(out, out + 20, digits / power).ptr;
+    if (k > 0) {
+      *out++ = '.';
+      std::uint64_t fraction = digits % power;
+      for (int i = k - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+      }
+      out += k;
+    }
+    return out;
+  }
+  return nullptr;
+}
+
 template <class F>
 char* write_any(char* out, F value) {
   bool handled = false;
@@ -90,6 +133,9 @@ char* write_any(char* out, F value) {
     if (std::signbit(value)) *out++ = '-';
     *out++ = '0';
     return out;
+  }
+  if constexpr (std::is_same_v<F, double>) {
+    if (char* short_end = write_short_decimal(out, value)) return short_end;
   }
   return write_plain(out, shortest_digits(value));
 }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -56,6 +59,58 @@ TEST(Numbers, PlainFormReadsBackExactly) {
     const std::string s = format_f64(v);
     ASSERT_EQ(s.find('e'), std::string::npos) << s;
     ASSERT_EQ(std::strtod(s.c_str(), nullptr), v) << s;
+  }
+}
+
+// The plain form built independently from the library's shortest scientific form: the oracle for
+// the short-decimal path of write_f64.
+std::string plain_from_scientific(double value) {
+  char sci[64];
+  const auto end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+  std::string text(sci, end);
+  const std::size_t e = text.find('e');
+  const int exponent = std::stoi(text.substr(e + 1));
+  std::string digits;
+  bool negative = false;
+  for (std::size_t i = 0; i < e; ++i) {
+    if (text[i] == '-') negative = true;
+    if (text[i] >= '0' && text[i] <= '9') digits.push_back(text[i]);
+  }
+  const int point = exponent + 1;
+  std::string plain = negative ? "-" : "";
+  if (point <= 0) return plain + "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  if (point >= static_cast<int>(digits.size())) {
+    return plain + digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+  }
+  const auto split = static_cast<std::size_t>(point);
+  return plain + digits.substr(0, split) + "." + digits.substr(split);
+}
+
+// Short decimals take a faster path than other values: both must print what the shortest
+// scientific form says, over decimals of every length and scale, their neighbours, and random bits.
+TEST(Numbers, ShortDecimalsPrintTheShortestForm) {
+  std::mt19937_64 rng(7);
+  std::uniform_int_distribution<int> length(1, 17);
+  std::uniform_int_distribution<int> scale(0, 12);
+  for (int i = 0; i < 400000; ++i) {
+    std::string text = rng() % 2 ? "-" : "";
+    const int n = length(rng);
+    for (int d = 0; d < n; ++d) text.push_back(static_cast<char>('0' + rng() % 10));
+    const int k = std::min(scale(rng), n);
+    if (k > 0) text.insert(text.size() - static_cast<std::size_t>(k), ".");
+    double value = std::strtod(text.c_str(), nullptr);
+    if (i % 3 == 1) value = std::nextafter(value, 1e300);
+    if (i % 3 == 2) {
+      const std::uint64_t bits = rng();
+      std::memcpy(&value, &bits, sizeof value);
+      if (!std::isfinite(value) || value == 0) continue;
+    }
+    if (value == 0) continue;
+    ASSERT_EQ(format_f64(value), plain_from_scientific(value)) << text;
+  }
+  for (double value : {1e-9, 5e-10, 999999999999999.0, 1e15, 0.1, 0.3, 0.30000000000000004, 2.5,
+                       1955.74, -7023995.7, 123456789.123456, 9007199254740993.0}) {
+    EXPECT_EQ(format_f64(value), plain_from_scientific(value)) << value;
   }
 }
 
