@@ -88,6 +88,13 @@ constexpr std::uint64_t kIntegerPowers[] = {1,      10,      100,      1000,    
                                             100000, 1000000, 10000000, 100000000, 1000000000};
 constexpr int kMostShortDecimals = 9;
 
+// True when `scaled` (a positive value below 10^15) lies within 2^-51 of its nearest integer
+// `m`: where a short decimal scaled by a power of ten always lands (two roundings of 2^-53).
+bool near_integer(double scaled, double& m) {
+  m = static_cast<double>(static_cast<std::int64_t>(scaled + 0.5));
+  return m != 0 && std::fabs(scaled - m) <= scaled * 0x1p-51;
+}
+
 // Most coordinates in model files are short decimals ("515095.11"), and the general shortest
 // search costs several times more than printing an integer. When an integer m below 10^15 gives
 // m / 10^k == |value| (an exact IEEE division, so the decimal m·10^-k reads back as |value|),
@@ -97,15 +104,14 @@ constexpr int kMostShortDecimals = 9;
 char* write_short_decimal(char* out, double value) {
   const double magnitude = std::fabs(value);
   if (!(magnitude >= 1e-9 && magnitude < 1e15)) return nullptr;
-  for (int k = 0; k <= kMostShortDecimals; ++k) {
-    const double scaled = magnitude * kPowers[k];
-    if (scaled >= 1e15) return nullptr;
-    const double m = std::nearbyint(scaled);
-    // A short decimal's scaled value lies within 2^-52 of m (two roundings): anything farther
-    // is not one, which spares the division for most other values.
-    if (m == 0 || std::fabs(scaled - m) > scaled * 0x1p-51 || m / kPowers[k] != magnitude) {
-      continue;
-    }
+  int most = kMostShortDecimals;
+  while (most > 0 && magnitude * kPowers[most] >= 1e15) --most;
+  // A decimal of k <= most places is an integer at `most` places too: one test turns away
+  // nearly every other value.
+  double m = 0;
+  if (!near_integer(magnitude * kPowers[most], m)) return nullptr;
+  for (int k = 0; k <= most; ++k) {
+    if (!near_integer(magnitude * kPowers[k], m) || m / kPowers[k] != magnitude) continue;
     const auto digits = static_cast<std::uint64_t>(m);
     if (value < 0) *out++ = '-';
     const std::uint64_t power = kIntegerPowers[k];
