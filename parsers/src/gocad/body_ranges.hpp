@@ -26,31 +26,6 @@
 
 namespace vantor::parsers::gocad {
 
-// The element type of a part's list (a point set has none).
-template <class Part>
-struct ElementOf {
-  struct None {
-    std::array<std::size_t, 0> vertices;
-  };
-
-  using type = None;
-};
-
-template <>
-struct ElementOf<vantor::geometry::Tin> {
-  using type = vantor::geometry::Triangle;
-};
-
-template <>
-struct ElementOf<vantor::geometry::MultiLine> {
-  using type = vantor::geometry::Segment;
-};
-
-template <>
-struct ElementOf<vantor::geometry::Tetrahedral> {
-  using type = vantor::geometry::Tetrahedron;
-};
-
 // What one range read.
 template <class Element>
 struct RangeLists {
@@ -233,7 +208,7 @@ Result<bool> read_body_in_ranges(MeshBuilder<Part>& builder, const RangeSettings
                                  std::uint64_t start, vantor::helper::ThreadPool& pool,
                                  std::uint64_t min_range) {
   using Traits = PartTraits<Part>;
-  using Lists = RangeLists<typename ElementOf<Part>::type>;
+  using Lists = RangeLists<typename Traits::Element>;
   const std::uint64_t end = settings.source.end;
   if (!builder.fresh() || start >= end || min_range == 0) return false;
   const std::uint64_t bytes = end - start;

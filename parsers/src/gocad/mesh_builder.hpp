@@ -3,6 +3,7 @@
 // Builds the collection of one mesh object (TSurf, TSolid, PLine, VSet) from its body records.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -110,10 +111,15 @@ struct PartTraits;
 template <>
 struct PartTraits<vantor::geometry::PointSet> {
   static constexpr std::size_t kArity = 0;  // no elements: every element record is refused
+
+  struct Element {  // so that code over any part may name one
+    std::array<std::size_t, 0> vertices;
+  };
 };
 
 template <>
 struct PartTraits<vantor::geometry::Tin> {
+  using Element = vantor::geometry::Triangle;
   static constexpr GocadType kType = GocadType::TSurf;
   static constexpr std::size_t kArity = 3;
   static constexpr RecordKind kElement = RecordKind::Triangle;
@@ -123,6 +129,7 @@ struct PartTraits<vantor::geometry::Tin> {
 
 template <>
 struct PartTraits<vantor::geometry::MultiLine> {
+  using Element = vantor::geometry::Segment;
   static constexpr GocadType kType = GocadType::PLine;
   static constexpr std::size_t kArity = 2;
   static constexpr RecordKind kElement = RecordKind::LineSegment;
@@ -132,6 +139,7 @@ struct PartTraits<vantor::geometry::MultiLine> {
 
 template <>
 struct PartTraits<vantor::geometry::Tetrahedral> {
+  using Element = vantor::geometry::Tetrahedron;
   static constexpr GocadType kType = GocadType::TSolid;
   static constexpr std::size_t kArity = 4;
   static constexpr RecordKind kElement = RecordKind::Tetrahedron;
