@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const auto& header : *headers) {
         GocadParseOptions member = options;
         member.group_zpositive = header.group_zpositive;
+        member.fallback_name = "nameless";  // as the driver names objects without a name
         (void)parse_gocad(text, member, ByteRange{header.start_offset, header.end_offset});
       }
     }

@@ -19,7 +19,7 @@ constexpr const char* kExamples =
     "  vantor -i models -o endpoint --keep-going\n"
     "      convert what can be converted and list what was skipped\n"
     "  vantor -i models -o endpoint --all-gocad-extensions\n"
-    "      also convert the project's .pl, .vs, .so, .vo, .sg and .ml files";
+    "      also convert the project's .pl, .vs, .so, .vo, .sg, .ml and .wl files";
 
 struct RawArgs {
   std::string input_path;
@@ -28,6 +28,7 @@ struct RawArgs {
   bool start_server = false;
   bool keep_going = false;
   bool all_gocad_extensions = false;
+  bool all_objects = false;
   unsigned jobs = 0;
 };
 
@@ -65,7 +66,11 @@ void describe_options(CLI::App& app, RawArgs& raw) {
                "standard error), convert the rest and describe what converted; the exit status "
                "is 1 when anything was skipped");
   app.add_flag("--all-gocad-extensions", raw.all_gocad_extensions,
-               "Also read GOCAD files ending in .pl, .vs, .so, .vo, .sg and .ml");
+               "Also read GOCAD files ending in .pl, .vs, .so, .vo, .sg, .ml and .wl");
+  app.add_flag("--all-objects", raw.all_objects,
+               "Convert every object of a GOCAD file in file order, whatever kinds it mixes; by "
+               "default a file holding TSurfs converts only those (a \"Not converted\" line "
+               "names the others)");
   app.add_option("-j,--jobs", raw.jobs,
                  "Number of threads that convert; the output is the same for every number. "
                  "Defaults to the number of processors this process may use")
@@ -118,6 +123,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
   args.start_server = raw.start_server;
   args.keep_going = raw.keep_going;
   args.all_gocad_extensions = raw.all_gocad_extensions;
+  args.all_objects = raw.all_objects;
   args.jobs = raw.jobs;
   return {args, 0};
 }

@@ -1,9 +1,11 @@
 #include "convert_file.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "geometry/geometry.hpp"
 #include "helper/log.hpp"
@@ -25,12 +27,45 @@ using vantor::parsers::ObjectHeader;
 using vantor::parsers::ObjectHeaderList;
 namespace gocad = vantor::parsers::gocad;
 
-// The objects to convert: the file's TSurf objects, or, when it has none, all of its objects.
-Result<ObjectHeaderList> listed_objects(const fs::path& folder, const std::string& file_name) {
-  VANTOR_TRY(ObjectHeaderList surfaces,
-             gocad::read_object_headers(folder, file_name, gocad::kTSurfKind));
-  if (!surfaces.empty()) return surfaces;
-  return gocad::read_object_headers(folder, file_name, gocad::kAllKinds);
+// The objects to convert, and the types of those left out.
+struct ListedObjects {
+  ObjectHeaderList headers;
+  std::vector<gocad::GocadType> passed_over;
+};
+
+// All objects with --all-objects; otherwise the file's TSurf objects, or, when it has none, all
+// of its objects.
+Result<ListedObjects> listed_objects(const fs::path& folder, const std::string& file_name,
+                                     bool all_objects) {
+  ListedObjects listed;
+  if (!all_objects) {
+    VANTOR_TRY(listed.headers, gocad::read_object_headers(folder, file_name, gocad::kTSurfKind,
+                                                          &listed.passed_over));
+    if (!listed.headers.empty()) return listed;
+    listed.passed_over.clear();
+  }
+  VANTOR_TRY(listed.headers, gocad::read_object_headers(folder, file_name, gocad::kAllKinds));
+  return listed;
+}
+
+// "{n} objects that are not TSurf (VSet 6, PLine 4)": kinds in the order they first appear.
+std::string passed_over_text(const std::vector<gocad::GocadType>& types) {
+  std::vector<std::pair<gocad::GocadType, std::size_t>> counts;
+  for (gocad::GocadType type : types) {
+    auto it = std::find_if(counts.begin(), counts.end(),
+                           [type](const auto& count) { return count.first == type; });
+    if (it == counts.end()) {
+      counts.emplace_back(type, 1);
+    } else {
+      ++it->second;
+    }
+  }
+  std::string text = std::to_string(types.size()) + " objects that are not TSurf (";
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::string(gocad::display(counts[i].first)) + ' ' + std::to_string(counts[i].second);
+  }
+  return text + ')';
 }
 
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
@@ -59,6 +94,7 @@ Result<Geometry> read_object(const fs::path& folder, const std::string& file_nam
   options.pool = pool;
   options.z_mode = gocad::kAnyZ;
   options.group_zpositive = header.group_zpositive;
+  options.fallback_name = header.name;
   VANTOR_TRY(vantor::parsers::FileGeometries collection,
              gocad::parse_gocad(folder, file_name, options,
                                 gocad::ByteRange{header.start_offset, header.end_offset}));
@@ -87,10 +123,10 @@ auto scan_in_turn(ConversionRun& run, const Scan& scan) -> decltype(scan()) {
 Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std::string& file_name,
                            const std::string& parent_name) {
   const fs::path file = folder / file_name;
-  Result<ObjectHeaderList> listed =
-      scan_in_turn(run, [&] { return listed_objects(folder, file_name); });
+  Result<ListedObjects> listed =
+      scan_in_turn(run, [&] { return listed_objects(folder, file_name, run.args.all_objects); });
   if (!listed) return skip_or_fail_in_turn(run, {file}, std::move(listed).error());
-  const ObjectHeaderList& headers = *listed;
+  const ObjectHeaderList& headers = listed->headers;
   if (headers.empty()) {
     VANTOR_TRY(std::string path, path_text(file));
     return run.commits.add_step([&run, path = std::move(path)]() -> Result<void> {
@@ -108,6 +144,17 @@ Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std
       return read_object(folder, file_name, header, colour, pool);
     };
     VANTOR_TRY_VOID(convert_object(run, source, feature, std::move(read)));
+  }
+  // Objects of other kinds beside TSurfs are not converted by default; say so after the file's
+  // objects, so that no data goes missing without a word.
+  if (!listed->passed_over.empty()) {
+    VANTOR_TRY(std::string path, path_text(file));
+    return run.commits.add_step([&run, line = "Not converted: " + path + ": " +
+                                              passed_over_text(listed->passed_over) +
+                                              "; --all-objects converts them\n"]() -> Result<void> {
+      *run.console << line;
+      return {};
+    });
   }
   return {};
 }

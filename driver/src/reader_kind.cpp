@@ -7,8 +7,8 @@ std::optional<ReaderKind> reader_kind_for_extension(std::string_view extension,
   if (extension == "ts" || extension == "gp") return ReaderKind::Gocad;
   if (extension == "obj") return ReaderKind::Obj;
   if (all_gocad_extensions) {
-    // PLine, VSet, TSolid, Voxet, SGrid and Model3d files of a GOCAD project.
-    for (std::string_view gocad : {"pl", "vs", "so", "vo", "sg", "ml"}) {
+    // PLine, VSet, TSolid, Voxet, SGrid, Model3d and Well files of a GOCAD project.
+    for (std::string_view gocad : {"pl", "vs", "so", "vo", "sg", "ml", "wl"}) {
       if (extension == gocad) return ReaderKind::Gocad;
     }
   }

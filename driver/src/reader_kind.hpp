@@ -9,7 +9,7 @@ namespace vantor {
 enum class ReaderKind : unsigned char { Gocad, Obj };
 
 // The reader for an exact, case-sensitive extension: "ts" and "gp" read as GOCAD, "obj" as
-// Wavefront OBJ, and with `all_gocad_extensions` also "pl", "vs", "so", "vo", "sg" and "ml" as
+// Wavefront OBJ, and with `all_gocad_extensions` also "pl", "vs", "so", "vo", "sg", "ml", "wl" as
 // GOCAD; nullopt for every other extension (such files are skipped).
 std::optional<ReaderKind> reader_kind_for_extension(std::string_view extension,
                                                     bool all_gocad_extensions = false);

@@ -24,7 +24,8 @@ TEST(CommandLine, HelpAndVersionExitZeroOnStandardOutput) {
         "need to be hosted",
         "Defines if a http server should be started immediately using python. Defaults to "
         "false",
-        "-k,--keep-going", "--all-gocad-extensions", "vantor -i models -o endpoint --keep-going",
+        "-k,--keep-going", "--all-gocad-extensions", "--all-objects",
+        "vantor -i models -o endpoint --keep-going",
         "vantor -i models -o endpoint --all-gocad-extensions"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }

@@ -35,11 +35,11 @@ TEST(WalkRules, ReaderByExactExtension) {
     EXPECT_EQ(vantor::reader_kind_for_extension(other), std::nullopt) << other;
   }
   // GOCAD's own extensions only on request, exact and lower case.
-  for (const char* gocad : {"pl", "vs", "so", "vo", "sg", "ml"}) {
+  for (const char* gocad : {"pl", "vs", "so", "vo", "sg", "ml", "wl"}) {
     EXPECT_EQ(vantor::reader_kind_for_extension(gocad), std::nullopt) << gocad;
     EXPECT_EQ(vantor::reader_kind_for_extension(gocad, true), ReaderKind::Gocad) << gocad;
   }
-  for (const char* other : {"PL", "Vo", "wl", "gp ", "mtl", ""}) {
+  for (const char* other : {"PL", "Vo", "WL", "gp ", "mtl", ""}) {
     EXPECT_EQ(vantor::reader_kind_for_extension(other, true), std::nullopt) << other;
   }
   EXPECT_EQ(vantor::reader_kind_for_extension("obj", true), ReaderKind::Obj);

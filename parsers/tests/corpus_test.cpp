@@ -26,7 +26,8 @@ std::size_t element_count(const vantor::geometry::Geometry& part) {
 TEST(Corpus, EveryTSurfObjectIsRead) {
   const std::filesystem::path corpus = std::filesystem::path(VANTOR_SHARED_DIR) / "corpus";
   if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no shared corpus at " << corpus;
-  const std::set<std::string> extensions = {".ts", ".gp", ".vs", ".pl", ".so", ".vo", ".sg", ".ml"};
+  const std::set<std::string> extensions = {".ts", ".gp", ".vs", ".pl", ".so",
+                                            ".vo", ".sg", ".ml", ".wl"};
   std::size_t files = 0;
   std::size_t tsurfs = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {

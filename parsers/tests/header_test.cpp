@@ -87,7 +87,8 @@ TEST(GeomInfo, KeyErrors) {
        kTemporalZ,
        "Temporal z-axis is required for this feature class, therefore ZPOSITIVE should be "
        "\"Depth\", but is not."},
-      {{header_block({{"name ", "A"}})}, kAnyZ, "no name in header found"},
+      // A block without a name (a well's second block, a hand-written file) is no error.
+      {{header_block({{"name ", "A"}})}, kAnyZ, "ok"},
       {{header_block({{"name", "a\xff"}})},
        kAnyZ,
        "name is no valid UTF-8 sequence: invalid utf-8 sequence of 1 bytes from index 1"},
@@ -159,9 +160,21 @@ TEST(MeshPropertyHeader, DeclarationsAndCountChecks) {
   EXPECT_EQ((*declarations)[1].name, "b");
 
   const std::string count = "PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!";
-  MeshPropertyHeader no_esizes;
-  ASSERT_TRUE(no_esizes.add(entry("PROPERTIES", {"a", "b"})));
-  EXPECT_EQ(no_esizes.finish().error().display(), count);
+  // Missing ESIZES and NO_DATA_VALUES lines: one value each, no value means "no data".
+  MeshPropertyHeader hand_written;
+  ASSERT_TRUE(hand_written.add(entry("PROPERTIES", {"a", "b"})));
+  auto hand_declarations = hand_written.finish();
+  ASSERT_TRUE(hand_declarations);
+  EXPECT_EQ(hand_declarations->size(), 2u);
+  EXPECT_EQ(hand_written.esizes, (std::vector<std::uint8_t>{1, 1}));
+  EXPECT_TRUE(std::isnan(hand_written.no_data_values.at(1)));
+  // Lines that are there must agree.
+  for (const auto& other : {entry("ESIZES", {"1"}), entry("NO_DATA_VALUES", {"0", "0", "0"})}) {
+    MeshPropertyHeader differs;
+    ASSERT_TRUE(differs.add(entry("PROPERTIES", {"a", "b"})));
+    ASSERT_TRUE(differs.add(other));
+    EXPECT_EQ(differs.finish().error().display(), count) << other.text;
+  }
   MeshPropertyHeader storage;
   for (auto& r : {entry("PROPERTIES", {"a"}), entry("ESIZES", {"1"}),
                   entry("NO_DATA_VALUES", {"0"}), entry("PROP_STORAGE_TYPES", {"Long", "Long"})}) {
@@ -245,8 +258,9 @@ TEST(RegionColours, TableRowsOrderAndErrors) {
   auto no_regions = build_region_colour_table(HeaderStrings{{"name", "X"}}, {});
   EXPECT_EQ((*no_regions)->key, "m_regions_X");
   EXPECT_TRUE((*no_regions)->rows.empty());
-  EXPECT_EQ(build_region_colour_table(HeaderStrings{{"x", "y"}}, {}).error().display(),
-            "Geometry name not found.");
+  // A last block without a name: the object's name.
+  EXPECT_EQ((*build_region_colour_table(HeaderStrings{{"x", "y"}}, {}, "First"))->key,
+            "m_regions_First");
   EXPECT_FALSE(collect_region(entry("REGION", {"Top", "x"}), regions));
 }
 
@@ -369,12 +383,13 @@ TEST(HeaderScan, EdgeCases) {
   EXPECT_FALSE((*nameless)[0].colour);
   EXPECT_EQ((*nameless)[0].end_offset, 37u);  // one past the last line, as if it ended
 
-  EXPECT_EQ(read_object_headers("GOCAD TSurf 1\nHEADER {\nname :A\n}\nEND\n", 0).error().display(),
-            "no name in header found");
+  // Without a name key the object is nameless (named after its file by the file form).
+  EXPECT_EQ(read_object_headers("GOCAD TSurf 1\nHEADER {\nname :A\n}\nEND\n", 0)->at(0).name, "");
   EXPECT_EQ(read_object_headers("GOCAD TSurf 1\nVRTX 1 0 0 0\n", 0).error().display(),
             "Gocad file ends with incomplete geometry.");
-  EXPECT_EQ(read_object_headers("GOCAD TSurf 1\nPROPERTIES a b\nEND\n", 0).error().display(),
-            "PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!");
+  EXPECT_EQ(
+      read_object_headers("GOCAD TSurf 1\nPROPERTIES a b\nESIZES 1\nEND\n", 0).error().display(),
+      "PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!");
   EXPECT_EQ(read_object_headers("GOCAD TSurf 1 x\nEND\n", 0).error().display(),
             "invalid syntax: 'Parser with message CrLf' ");
   EXPECT_EQ(read_object_headers("GOCAD SGrid 1\nHEADER {\nname:s\n}\nEND\n", 0).error().display(),

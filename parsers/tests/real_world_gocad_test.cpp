@@ -1,7 +1,11 @@
 // What GOCAD and other tools really write: group objects, named part markers, solids with their
 // boundary model, byte-order marks, first lines without a version.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,8 +168,95 @@ TEST(GocadFirstLine, ByteOrderMarkAndMissingVersion) {
   auto first = parse_gocad(text, {});
   ASSERT_TRUE(first) << first.error().display();
   EXPECT_EQ(first->header.name, "bom");
-  // Type words keep their letter case: a `Pline` is no PLine and is skipped.
-  EXPECT_TRUE(read_object_headers("GOCAD Pline 1\nHEADER {\nname:p\n}\nEND\n", 0)->empty());
+}
+
+// Modelling scripts write type words in their own case; GOCAD compares them in upper case.
+TEST(GocadFirstLine, TypeWordsInAnyCase) {
+  struct Case {
+    std::string word;
+    std::optional<GocadType> type;  // nullopt: not a type, skipped
+  };
+
+  const std::vector<Case> cases = {
+      {"Tsurf", GocadType::TSurf},     {"TSURF", GocadType::TSurf},
+      {"tsurf", GocadType::TSurf},     {"Pline", GocadType::PLine},
+      {"PLINE", GocadType::PLine},     {"Vset", GocadType::VSet},
+      {"tsolid", GocadType::TSolid},   {"LIGHTTSOLID", GocadType::TSolid},
+      {"VOXET", GocadType::Voxet},     {"Sgrid", GocadType::SGrid},
+      {"gsurf", GocadType::GSurf2D},   {"WELL", GocadType::Well},
+      {"\"tsurf\"", GocadType::TSurf}, {"Surface", std::nullopt},
+      {"TSurface", std::nullopt},      {"T\xC3\xA9urf", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::string text = "GOCAD " + c.word + " 1\nHEADER {\nname:x\n}\nEND\n";
+    auto headers = read_object_headers(text, kAllKinds);
+    ASSERT_TRUE(headers) << c.word << ": " << headers.error().display();
+    if (!c.type) {
+      EXPECT_TRUE(headers->empty()) << c.word;
+      continue;
+    }
+    ASSERT_EQ(headers->size(), 1u) << c.word;
+    EXPECT_EQ((*headers)[0].gocad_type, *c.type) << c.word;
+    EXPECT_EQ((*headers)[0].requested_kind, requested_kind_of(*c.type)) << c.word;
+  }
+  // The parse reads the same objects, and the group words fold too.
+  auto line = parse_gocad(
+      "GOCAD PLINE 1\nHEADER {\nname:p\n}\nILINE\nVRTX 1 0 0 0\n"
+      "VRTX 2 1 0 0\nSEG 1 2\nEND\n",
+      {});
+  ASSERT_TRUE(line) << line.error().display();
+  EXPECT_EQ(line->parts.at(0).get_if<MultiLine>()->segments.size(), 1u);
+  auto members =
+      read_object_headers("GOCAD heterogeneousgroup 1\nHEADER {\nname:g\n}\nBEGIN_MEMBERS\n" +
+                              surface("a") + "END_MEMBERS\nEND\n",
+                          kAllKinds);
+  ASSERT_TRUE(members) << members.error().display();
+  ASSERT_EQ(members->size(), 1u);
+  EXPECT_EQ((*members)[0].name, "a");
+}
+
+// Hand-written files: PROPERTIES alone, and objects without a name in a HEADER.
+TEST(GocadHandWritten, PropertiesWithoutSizesOrNoDataValues) {
+  auto g = parse_gocad(
+      "GOCAD TSurf 1\nHEADER {\nname:h\n}\nPROPERTIES Z\nTFACE\n"
+      "PVRTX 1 0 0 0 -99999\nPVRTX 2 1 0 0 7\nEND\n",
+      {});
+  ASSERT_TRUE(g) << g.error().display();
+  const auto& column = std::get<vantor::geometry::Float64Column>(
+      g->parts.at(0).get_if<Tin>()->header.properties.at(0).values.column());
+  ASSERT_EQ(column.size(), 2u);
+  EXPECT_EQ(column.get(0), -99999.0);  // no NO_DATA_VALUES: every number is a value
+  EXPECT_EQ(column.get(1), 7.0);
+}
+
+TEST(GocadHandWritten, ObjectsWithoutNameTakeTheFileStem) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("vantor_nameless_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string body = "TFACE\nVRTX 1 0 0 0\nVRTX 2 1 0 0\nVRTX 3 0 1 0\nTRGL 1 2 3\nEND\n";
+  // No HEADER; a named one; `name = x` is no GOCAD name (key:value); a block without name.
+  std::ofstream(dir / "mnt.ts") << "GOCAD TSurf 1\n" + body + surface("named") +
+                                       "GOCAD TSurf 1\nHEADER {\nname = x\n}\n" + body +
+                                       "GOCAD TSurf 1\nHEADER {\n*solid*color:1 0 0\n}\n" + body;
+  auto headers = read_object_headers(dir, "mnt.ts", kAllKinds);
+  ASSERT_TRUE(headers) << headers.error().display();
+  std::vector<std::string> names;
+  for (const ObjectHeader& header : *headers) {
+    names.push_back(header.name);
+    Warnings warnings;
+    GocadParseOptions options;
+    options.fallback_name = header.name;
+    auto g = parse_gocad(dir, "mnt.ts", options, ByteRange{header.start_offset, header.end_offset});
+    ASSERT_TRUE(g) << header.name << ": " << g.error().display();
+    EXPECT_EQ(g->header.name, header.name);
+    EXPECT_EQ(warnings.seen.size(), header.name == "named" ? 0u : 1u) << header.name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"mnt", "named", "mnt_2", "mnt_3"}));
+  EXPECT_EQ((*headers)[3].colour, (vantor::geometry::Color{1, 1, 0, 0}));
+  // Read by its path alone the first object takes the stem; held in memory it has no name.
+  EXPECT_EQ(parse_gocad(dir, "mnt.ts", {})->header.name, "mnt");
+  EXPECT_EQ(parse_gocad("GOCAD TSurf 1\n" + body, {}).error().display(), "No Header found");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ vantor::helper::Result<std::optional<Color>> header_colour(const std::vector<Goc
     if (value == nullptr) {
       switch (type) {
         case GocadType::PLine:
+        case GocadType::Well:
           value = record.find("*line*color");
           break;
         case GocadType::VSet:

@@ -29,7 +29,9 @@ vantor::helper::Result<void> GocadGeomInfo::apply(const GocadRecord& record, ZMo
   if (record.kind == RecordKind::PropertyMap) {
     if (record.text != "HEADER") return {};
     const std::string* value = record.find("name");
-    if (value == nullptr) return ErrorReport::message("no name in header found");
+    // Wells and hand-written files carry a second block (SYMBOL, STATUS, ...) or none with a
+    // name; the object is then named after its file.
+    if (value == nullptr) return {};
     if (auto error = helper::utf8_error(*value)) {
       return ErrorReport::message("name is no valid UTF-8 sequence: " + *error);
     }
@@ -128,11 +130,21 @@ void inherit_zpositive(std::vector<GocadRecord>& records,
 }
 
 vantor::helper::Result<GocadGeomInfo> geom_info_from_records(
-    const std::vector<GocadRecord>& records, ZMode z_mode, GocadType type) {
+    const std::vector<GocadRecord>& records, ZMode z_mode, GocadType type,
+    std::string_view fallback_name) {
   GocadGeomInfo info(type);
   for (const GocadRecord& record : records) VANTOR_TRY_VOID(info.apply(record, z_mode));
-  if (info.name.empty()) return ErrorReport::message("No Header found");
+  VANTOR_TRY_VOID(name_if_nameless(info, fallback_name));
   return info;
+}
+
+vantor::helper::Result<void> name_if_nameless(GocadGeomInfo& info, std::string_view fallback_name) {
+  if (!info.name.empty()) return {};
+  if (fallback_name.empty()) return ErrorReport::message("No Header found");
+  info.name = fallback_name;
+  VANTOR_WARN("orvela_parsers::gocad",
+              "Object without a name in its HEADER, named after its file: " << info.name);
+  return {};
 }
 
 }  // namespace vantor::parsers::gocad

@@ -2,6 +2,20 @@
 
 namespace vantor::parsers::gocad {
 
+namespace {
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  }
+  return true;
+}
+
 std::string_view display(GocadType type) {
   switch (type) {
     case GocadType::TSolid:
@@ -18,18 +32,29 @@ std::string_view display(GocadType type) {
       return "PLine";
     case GocadType::VSet:
       return "VSet";
+    case GocadType::Well:
+      return "Well";
   }
   return "?";
 }
 
 std::optional<GocadType> gocad_type_from_word(std::string_view word) {
-  if (word == "TSolid" || word == "LightTSolid") return GocadType::TSolid;
-  if (word == "TSurf") return GocadType::TSurf;
-  if (word == "Voxet") return GocadType::Voxet;
-  if (word == "SGrid") return GocadType::SGrid;
-  if (word == "GSurf") return GocadType::GSurf2D;
-  if (word == "PLine") return GocadType::PLine;
-  if (word == "VSet") return GocadType::VSet;
+  // Modelling scripts write `Tsurf`, `PLINE`, ...; GOCAD itself compares in upper case.
+  struct Word {
+    std::string_view text;
+    GocadType type;
+  };
+
+  static constexpr Word kWords[] = {
+      {"TSurf", GocadType::TSurf},        {"TSolid", GocadType::TSolid},
+      {"LightTSolid", GocadType::TSolid}, {"PLine", GocadType::PLine},
+      {"VSet", GocadType::VSet},          {"Voxet", GocadType::Voxet},
+      {"SGrid", GocadType::SGrid},        {"GSurf", GocadType::GSurf2D},
+      {"Well", GocadType::Well},
+  };
+  for (const Word& known : kWords) {
+    if (equals_ignoring_ascii_case(word, known.text)) return known.type;
+  }
   return std::nullopt;
 }
 
@@ -54,6 +79,8 @@ RequestedKind requested_kind_of(GocadType type) {
       return 2;
     case GocadType::VSet:
       return 1;
+    case GocadType::Well:
+      return kWellKind;
   }
   return 0;
 }

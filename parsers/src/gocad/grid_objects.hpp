@@ -4,6 +4,7 @@
 // records; the SGrid reader takes the buffer right after the first line.
 
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "helper/result.hpp"
@@ -14,14 +15,17 @@
 
 namespace vantor::parsers::gocad {
 
-// A Voxet or GSurf2D object from its header records; side files are read from `dir`.
+// A Voxet or GSurf2D object from its header records; side files are read from `dir`. A
+// nameless object takes `fallback_name` (geom_info_from_records).
 vantor::helper::Result<FileGeometries> read_voxet_or_gsurf(const std::vector<GocadRecord>& records,
                                                            GocadType type,
                                                            const std::filesystem::path& dir,
-                                                           ZMode z_mode);
+                                                           ZMode z_mode,
+                                                           std::string_view fallback_name);
 
 // An SGrid object from the text after its first line; side files are read from `dir`.
 vantor::helper::Result<FileGeometries> read_s_grid(ParseBuffer& buffer,
-                                                   const std::filesystem::path& dir, ZMode z_mode);
+                                                   const std::filesystem::path& dir, ZMode z_mode,
+                                                   std::string_view fallback_name);
 
 }  // namespace vantor::parsers::gocad

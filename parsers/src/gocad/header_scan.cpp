@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "helper/log.hpp"
@@ -31,7 +32,8 @@ bool is_colour_key(std::string_view key) {
 // Reads the first line and header of one object range and summarises it; nullopt when the
 // object is not listed.
 Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const ObjectRange& object,
-                                                RequestedKind requested) {
+                                                RequestedKind requested,
+                                                std::vector<GocadType>* passed_over) {
   const ByteRange& range = object.bytes;
   FirstLine first;
   while (true) {
@@ -53,7 +55,10 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
     VANTOR_TRY(bool more, buffer.refill());
     if (!more) return grammar_failure_to_error(Step::Incomplete, {}, buffer.end());
   }
-  if (!selects(requested, first.type)) return std::optional<ObjectHeader>();
+  if (!selects(requested, first.type)) {
+    if (passed_over != nullptr) passed_over->push_back(first.type);
+    return std::optional<ObjectHeader>();
+  }
 
   VANTOR_TRY(HeaderRecords header_records, read_header_records(buffer, HeaderMode::Scan));
   std::vector<GocadRecord>& records = header_records.records;
@@ -68,7 +73,7 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
   for (const GocadRecord& record : records) {
     if (mesh) {
       VANTOR_TRY_VOID(mesh_properties.add(record));
-    } else {
+    } else if (first.type != GocadType::Well) {  // a well's curves are not converted
       VANTOR_TRY_VOID(collect_grid_property(record, grid_properties));
     }
     VANTOR_TRY_VOID(info.apply(record, kAnyZ));
@@ -92,6 +97,8 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
 
   if (mesh) {
     VANTOR_TRY(header.properties, mesh_properties.finish());
+  } else if (first.type == GocadType::Well) {
+    // no properties
   } else if (first.type == GocadType::SGrid) {
     if (!info.prop_alignment) {
       return ErrorReport::message(
@@ -102,7 +109,7 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
     header.properties =
         grid_property_declarations(grid_properties, vantor::geometry::PropertyAlignment::Points);
   }
-  VANTOR_TRY(header.region_colours, build_region_colour_table(header_strings, regions));
+  VANTOR_TRY(header.region_colours, build_region_colour_table(header_strings, regions, info.name));
   header.name = info.name;
   header.start_offset = range.start_offset;
   header.end_offset = range.end_offset;
@@ -112,10 +119,23 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
   return std::optional<ObjectHeader>(std::move(header));
 }
 
+// The first nameless object takes the file's stem, the n-th `{stem}_{n}`.
+void name_nameless(ObjectHeaderList& headers, std::string_view file_name) {
+  const std::string stem = std::filesystem::path(file_name).stem().string();
+  std::size_t n = 0;
+  for (ObjectHeader& header : headers) {
+    if (!header.name.empty()) continue;
+    ++n;
+    header.name = n == 1 ? stem : stem + '_' + std::to_string(n);
+    if (header.region_colours) header.region_colours->key += header.name;
+  }
+}
+
 }  // namespace
 
 Result<ObjectHeaderList> read_object_headers(const std::filesystem::path& dir,
-                                             std::string_view file_name, RequestedKind requested) {
+                                             std::string_view file_name, RequestedKind requested,
+                                             std::vector<GocadType>* passed_over) {
   VANTOR_TRY(std::filesystem::path path, checked_path(dir, file_name));
   std::vector<ObjectRange> ranges;
   {
@@ -135,9 +155,11 @@ Result<ObjectHeaderList> read_object_headers(const std::filesystem::path& dir,
   ObjectHeaderList headers;
   for (const ObjectRange& range : ranges) {
     VANTOR_TRY(ParseBuffer buffer, ParseBuffer::open(path, range.bytes));
-    VANTOR_TRY(std::optional<ObjectHeader> header, scan_object(buffer, range, requested));
+    VANTOR_TRY(std::optional<ObjectHeader> header,
+               scan_object(buffer, range, requested, passed_over));
     if (header) headers.push_back(std::move(*header));
   }
+  name_nameless(headers, file_name);
   return headers;
 }
 
@@ -151,7 +173,7 @@ Result<ObjectHeaderList> read_object_headers(std::string_view text, RequestedKin
     const std::uint64_t end = std::min<std::uint64_t>(range.bytes.end_offset, text.size());
     ParseBuffer buffer = ParseBuffer::from_memory(
         text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-    VANTOR_TRY(std::optional<ObjectHeader> header, scan_object(buffer, range, requested));
+    VANTOR_TRY(std::optional<ObjectHeader> header, scan_object(buffer, range, requested, nullptr));
     if (header) headers.push_back(std::move(*header));
   }
   return headers;

@@ -1,6 +1,7 @@
 #include "parsers/gocad/mesh_property_header.hpp"
 
 #include <charconv>
+#include <limits>
 
 #include "helper/utf8.hpp"
 #include "scanner.hpp"
@@ -54,6 +55,10 @@ vantor::helper::Result<void> MeshPropertyHeader::add(const GocadRecord& record) 
 
 vantor::helper::Result<std::vector<vantor::geometry::Property>> MeshPropertyHeader::finish() {
   const std::size_t n = names.size();
+  // Hand-written files leave these lines out: one value per property, and no value that
+  // means "no data" (NaN equals nothing).
+  if (esizes.empty()) esizes.assign(n, 1);
+  if (no_data_values.empty()) no_data_values.assign(n, std::numeric_limits<double>::quiet_NaN());
   if (esizes.size() != n || no_data_values.size() != n) {
     return ErrorReport::message("PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!");
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "parsers/gocad/gocad_type.hpp"
 #include "parsers/gocad/records.hpp"
 
 namespace vantor::parsers::gocad {
@@ -25,7 +26,8 @@ bool is_group_first_line(std::string_view head) {
   const bool quoted = head.starts_with('"');
   if (quoted) head.remove_prefix(1);
   for (std::string_view type : {"HomogeneousGroup", "HeterogeneousGroup"}) {
-    if (!head.starts_with(type)) continue;
+    // Type words in any case, as the object types.
+    if (!equals_ignoring_ascii_case(head.substr(0, type.size()), type)) continue;
     const std::string_view after = head.substr(type.size());
     if (quoted) return after.starts_with('"');
     return after.empty() || is_blank(after.front()) || after.front() == '\r';

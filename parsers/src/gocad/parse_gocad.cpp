@@ -12,6 +12,7 @@
 #include "parsers/gocad/mesh_property_header.hpp"
 #include "parsers/open_file.hpp"
 #include "record_loop.hpp"
+#include "well.hpp"
 
 namespace vantor::parsers::gocad {
 
@@ -58,11 +59,16 @@ Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions
                                     const std::filesystem::path& dir, const BodySource& source,
                                     std::uint64_t buffer_start) {
   VANTOR_TRY(const FirstLine first, read_first_line(buffer));
-  if (first.type == GocadType::SGrid) return read_s_grid(buffer, dir, options.z_mode);
+  const std::string_view fallback_name = options.fallback_name;
+  if (first.type == GocadType::SGrid)
+    return read_s_grid(buffer, dir, options.z_mode, fallback_name);
   VANTOR_TRY(HeaderRecords header, read_header_records(buffer, HeaderMode::Parse));
   inherit_zpositive(header.records, options.group_zpositive);
+  // A well has no body records: its header records run to its END line.
+  if (first.type == GocadType::Well)
+    return read_well(header.records, options.z_mode, fallback_name);
   if (!is_mesh_type(first.type)) {
-    return read_voxet_or_gsurf(header.records, first.type, dir, options.z_mode);
+    return read_voxet_or_gsurf(header.records, first.type, dir, options.z_mode, fallback_name);
   }
   MeshPropertyHeader properties;
   for (const GocadRecord& record : header.records) {
@@ -71,7 +77,7 @@ Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions
   }
   VANTOR_TRY(auto declarations, properties.finish());
   VANTOR_TRY(const GocadGeomInfo info,
-             geom_info_from_records(header.records, options.z_mode, first.type));
+             geom_info_from_records(header.records, options.z_mode, first.type, fallback_name));
   switch (first.type) {
     case GocadType::TSurf:
       return read_mesh_body<vantor::geometry::Tin>(
@@ -98,6 +104,10 @@ Result<FileGeometries> parse_gocad(const std::filesystem::path& dir, std::string
                                    std::optional<ByteRange> range) {
   VANTOR_TRY(const std::filesystem::path path, checked_path(dir, file_name));
   VANTOR_TRY(ParseBuffer buffer, ParseBuffer::open(path, range, options.buffer_capacity));
+  // A nameless object is named after its file.
+  GocadParseOptions named = options;
+  if (named.fallback_name.empty())
+    named.fallback_name = std::filesystem::path(file_name).stem().string();
   BodySource source{path, {}, 0};
   if (range) {
     source.end = range->end_offset;
@@ -106,7 +116,7 @@ Result<FileGeometries> parse_gocad(const std::filesystem::path& dir, std::string
     source.end = std::filesystem::file_size(path, error);
     if (error) source.end = 0;  // read sequentially
   }
-  return parse_object(buffer, options, dir, source, range ? range->start_offset : 0);
+  return parse_object(buffer, named, dir, source, range ? range->start_offset : 0);
 }
 
 Result<FileGeometries> parse_gocad(std::string_view text, const GocadParseOptions& options,

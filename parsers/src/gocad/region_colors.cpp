@@ -69,16 +69,17 @@ vantor::helper::Result<void> collect_header_strings(const GocadRecord& record,
 }
 
 vantor::helper::Result<std::optional<RegionColourTable>> build_region_colour_table(
-    const std::optional<HeaderStrings>& strings, const RegionList& regions) {
+    const std::optional<HeaderStrings>& strings, const RegionList& regions,
+    std::string_view object_name) {
   if (!strings) return std::optional<RegionColourTable>();
-  const std::string* name = nullptr;
+  // A last block without a name (a well's SYMBOL/STATUS block) names no other object.
+  std::string_view name = object_name;
   for (const auto& [key, value] : *strings) {
     if (key == "name") {
-      name = &value;
+      name = value;
       break;
     }
   }
-  if (name == nullptr) return ErrorReport::message("Geometry name not found.");
 
   // Region name -> colour; the first key naming a region wins.
   std::unordered_map<std::string_view, std::array<float, 3>> colours;
@@ -94,7 +95,8 @@ vantor::helper::Result<std::optional<RegionColourTable>> build_region_colour_tab
   }
 
   RegionColourTable table;
-  table.key = "m_regions_" + *name;
+  table.key = "m_regions_";
+  table.key += name;
   for (const auto& [region, id] : regions) {
     RegionColour row{region, id, region, {1.0f, 1.0f, 1.0f}};
     if (auto it = colours.find(region); it != colours.end()) row.colour = it->second;

@@ -154,14 +154,14 @@ std::uint64_t cells_along(std::uint64_t nodes) { return nodes > 0 ? nodes - 1 : 
 }  // namespace
 
 Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const std::filesystem::path& dir,
-                                   ZMode z_mode) {
+                                   ZMode z_mode, std::string_view fallback_name) {
   VANTOR_TRY(const SGridText text, read_s_grid_text(buffer));
   const std::vector<GocadRecord>& records = text.records;
   GocadGeomInfo info(GocadType::SGrid);
   for (const GocadRecord& record : records) VANTOR_TRY_VOID(info.apply(record, z_mode));
   VANTOR_TRY(const std::vector<GridPropertyHeader> headers, grid_property_headers(records, false));
 
-  if (info.name.empty()) return ErrorReport::message("No Header found");
+  VANTOR_TRY_VOID(name_if_nameless(info, fallback_name));
   const std::optional<std::string> points_file = first_file_name(records, "POINTS_FILE");
   const std::optional<std::string> ascii_file =
       points_file ? std::nullopt : first_file_name(records, "ASCII_DATA_FILE");

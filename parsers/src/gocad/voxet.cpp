@@ -72,9 +72,10 @@ Result<vantor::geometry::Float64Column> read_heights(const std::filesystem::path
 
 Result<FileGeometries> read_voxet_or_gsurf(const std::vector<GocadRecord>& all_records,
                                            GocadType type, const std::filesystem::path& dir,
-                                           ZMode z_mode) {
+                                           ZMode z_mode, std::string_view fallback_name) {
   const std::vector<GocadRecord> records = key_records(all_records);
-  VANTOR_TRY(const GocadGeomInfo info, geom_info_from_records(records, z_mode, type));
+  VANTOR_TRY(const GocadGeomInfo info,
+             geom_info_from_records(records, z_mode, type, fallback_name));
   VANTOR_TRY(const GridFrame frame, read_grid_frame(records, type, info.keeps_z()));
   VANTOR_TRY(const std::vector<GridPropertyHeader> headers, grid_property_headers(records, true));
   const GridPropertyHeader* height = height_header(headers);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,9 +59,14 @@ struct GocadGeomInfo {
 void inherit_zpositive(std::vector<GocadRecord>& records,
                        const std::optional<std::string>& group_zpositive);
 
-// A fresh info with every record applied in order; fails at the first error, or with
-// "No Header found" when no HEADER block gave a name.
+// A fresh info with every record applied in order; fails at the first error. An object whose
+// HEADER blocks give no name takes `fallback_name` (name_if_nameless).
 vantor::helper::Result<GocadGeomInfo> geom_info_from_records(
-    const std::vector<GocadRecord>& records, ZMode z_mode, GocadType type);
+    const std::vector<GocadRecord>& records, ZMode z_mode, GocadType type,
+    std::string_view fallback_name = {});
+
+// Gives a nameless object `fallback_name` with a WARN event; fails with "No Header found" when
+// that is empty too.
+vantor::helper::Result<void> name_if_nameless(GocadGeomInfo& info, std::string_view fallback_name);
 
 }  // namespace vantor::parsers::gocad

@@ -26,7 +26,8 @@ struct MeshPropertyHeader {
   // True once PROPERTIES, ESIZES and NO_DATA_VALUES have each given a value.
   bool complete() const { return !names.empty() && !esizes.empty() && !no_data_values.empty(); }
 
-  // Checks the counts (filling `integer_storage` with cleared flags when it is empty) and
+  // Checks the counts (a missing ESIZES line means 1 per property, a missing NO_DATA_VALUES
+  // line no no-data value (NaN), a missing PROP_STORAGE_TYPES line no integer storage) and
   // returns one empty point-aligned column per property: Int64 for integer storage, Float64
   // otherwise. Fails with "PROPERTIES, ESIZES and NO_DATA_VALUES must have same data-count!".
   vantor::helper::Result<std::vector<vantor::geometry::Property>> finish();

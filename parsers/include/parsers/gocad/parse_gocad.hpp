@@ -22,6 +22,10 @@ struct GocadParseOptions {
   // The ZPOSITIVE value of the group around the object (ObjectHeader::group_zpositive), used
   // when the object has no ZPOSITIVE line of its own.
   std::optional<std::string> group_zpositive;
+  // The name of an object whose HEADER gives none (the name read_object_headers reports for
+  // it). Reading a file by its path, empty means the file's stem; reading text held in memory,
+  // such an object then fails with "No Header found".
+  std::string fallback_name;
   // Threads a large body may be read on; null reads it in the caller's thread. The result is
   // the same either way.
   vantor::helper::ThreadPool* pool = nullptr;
@@ -38,7 +42,8 @@ struct GocadParseOptions {
 // column per declared property. Fails with the first grammar, header or body error
 // (ParserError::InvalidSyntax / IncompleteFile / InvalidFile, I/O errors, or the messages of
 // the header keys and body records). A Voxet or GSurf2D yields one Voxet or ElevationGrid part,
-// an SGrid one SGrid part, with their side files read from `dir`.
+// an SGrid one SGrid part, with their side files read from `dir`. A Well yields one MultiLine
+// part, the line of its path (read_well, well.hpp).
 vantor::helper::Result<FileGeometries> parse_gocad(const std::filesystem::path& dir,
                                                    std::string_view file_name,
                                                    const GocadParseOptions& options,

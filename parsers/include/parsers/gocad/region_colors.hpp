@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,12 @@ vantor::helper::Result<void> collect_region(const GocadRecord& record, RegionLis
 vantor::helper::Result<void> collect_header_strings(const GocadRecord& record,
                                                     std::optional<HeaderStrings>& strings);
 
-// The table for one object: absent without a HEADER block; fails with "Geometry name not
-// found." when the block has no `name`. A region's colour comes from the key
+// The table for one object: absent without a HEADER block. Its key names the object by the
+// block's `name`, else by `object_name` (the first name of the object's HEADER blocks; empty for
+// a nameless object, whose header scan completes the key). A region's colour comes from the key
 // `*regions*<name>*solid*color` (three numbers, or an X11 colour name); white otherwise.
 vantor::helper::Result<std::optional<RegionColourTable>> build_region_colour_table(
-    const std::optional<HeaderStrings>& strings, const RegionList& regions);
+    const std::optional<HeaderStrings>& strings, const RegionList& regions,
+    std::string_view object_name = {});
 
 }  // namespace vantor::parsers::gocad

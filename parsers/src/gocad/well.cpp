@@ -1,0 +1,232 @@
+#include "well.hpp"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "geometry/collection.hpp"
+#include "helper/log.hpp"
+#include "helper/numbers.hpp"
+#include "scanner.hpp"
+
+namespace vantor::parsers::gocad {
+
+namespace {
+
+using vantor::geometry::Point;
+using vantor::helper::ErrorReport;
+using vantor::helper::Result;
+
+// One survey station with its offsets from the reference point (north, east, true vertical
+// depth below it).
+struct Station {
+  double md = 0;
+  double inclination = 0;  // radians
+  double azimuth = 0;      // radians
+  double north = 0;
+  double east = 0;
+  double depth = 0;
+};
+
+// The next station by the minimum-curvature method: the arc between two stations is a circle
+// of constant curvature, the tangent method's average stretched by the ratio factor
+// 2/β·tan(β/2) of the dogleg angle β. Nullopt for a dogleg of 180°, which no arc follows.
+std::optional<Station> next_by_minimum_curvature(const Station& from, double md, double inclination,
+                                                 double azimuth) {
+  const double i1 = from.inclination;
+  const double i2 = inclination;
+  // The haversine form keeps β exact for the small angles of nearly straight holes.
+  const double half_di = std::sin((i2 - i1) / 2);
+  const double half_da = std::sin((azimuth - from.azimuth) / 2);
+  const double h =
+      std::min(1.0, half_di * half_di + std::sin(i1) * std::sin(i2) * half_da * half_da);
+  const double beta = 2 * std::asin(std::sqrt(h));
+  if (beta > std::numbers::pi - 1e-9) return std::nullopt;
+  const double ratio = beta < 1e-9 ? 1.0 : 2 / beta * std::tan(beta / 2);
+  const double half_md = (md - from.md) / 2 * ratio;
+  Station to{md, inclination, azimuth, from.north, from.east, from.depth};
+  to.north += half_md * (std::sin(i1) * std::cos(from.azimuth) + std::sin(i2) * std::cos(azimuth));
+  to.east += half_md * (std::sin(i1) * std::sin(from.azimuth) + std::sin(i2) * std::sin(azimuth));
+  to.depth += half_md * (std::cos(i1) + std::cos(i2));
+  return to;
+}
+
+class WellReader {
+ public:
+  WellReader(std::string name, bool keep_z) : name_(std::move(name)), keep_z_(keep_z) {}
+
+  Result<void> take(const GocadRecord& record) {
+    if (record.kind != RecordKind::PropertyEntry) return {};
+    const std::string& key = record.text;
+    if (key == "WREF") return reference(record);
+    if (key == "PATH") return path_station(record);
+    if (key == "STATION") return survey_station(record);
+    if (key == "DEVIATION_SURVEY") return survey_method(record);
+    if (key == "MRKR" || key == "ZONE" || key == "WELL_CURVE") count_skipped(key);
+    return {};
+  }
+
+  Result<FileGeometries> finish() {
+    if (!reference_) return error("no WREF line");
+    if (!skipped_.empty()) {
+      std::string list;
+      for (const auto& [key, count] : skipped_) {
+        if (!list.empty()) list += ", ";
+        list += key + ' ' + std::to_string(count);
+      }
+      VANTOR_WARN("orvela_parsers::gocad::well",
+                  "Well " << name_ << ": read past " << list << " (only the path is converted)");
+    }
+    FileGeometries collection;
+    collection.header.name = name_;
+    auto& line = vantor::geometry::add_part<vantor::geometry::MultiLine>(collection, {});
+    line.vertices = std::move(points_);
+    line.segments.reserve(line.vertices.size());
+    for (std::size_t i = 1; i < line.vertices.size(); ++i) line.segments.push_back({{i - 1, i}});
+    return collection;
+  }
+
+ private:
+  enum class Form : std::uint8_t { None, Path, Survey };
+
+  ErrorReport error(const std::string& text) const {
+    return ErrorReport::message("Well " + name_ + ": " + text);
+  }
+
+  // The values of a record as `N` finite numbers.
+  template <std::size_t N>
+  Result<std::array<double, N>> numbers(const GocadRecord& record, const char* what) const {
+    std::array<double, N> out{};
+    if (record.values.size() != N) {
+      return error(record.text + " needs " + std::to_string(N) + " numbers (" + what + "), has " +
+                   std::to_string(record.values.size()));
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!scan::to_f64(record.values[i], out[i]) || !std::isfinite(out[i])) {
+        return error(record.text + " value is no finite number: " + record.values[i]);
+      }
+    }
+    return out;
+  }
+
+  // The output point of a point of the file.
+  Point point(double x, double y, double z) const { return {x, y, keep_z_ ? z : -z}; }
+
+  Result<void> reference(const GocadRecord& record) {
+    if (reference_) return error("more than one WREF line");
+    VANTOR_TRY(const auto xyz, numbers<3>(record, "x y z"));
+    reference_ = xyz;
+    points_.push_back(point(xyz[0], xyz[1], xyz[2]));
+    return {};
+  }
+
+  Result<void> start_station(const GocadRecord& record, Form form, double md) {
+    if (!reference_) return error(record.text + " line before WREF");
+    if (form_ != Form::None && form_ != form) {
+      return error("both PATH and STATION lines: a well path takes one form");
+    }
+    form_ = form;
+    if (last_md_ && md < *last_md_) {
+      return error("measured depth decreases from " +
+                   vantor::helper::numbers::format_f64(*last_md_) + " to " +
+                   vantor::helper::numbers::format_f64(md));
+    }
+    // The first station at measured depth 0 is the collar: it takes the reference point's place.
+    if (!last_md_ && md == 0) points_.clear();
+    last_md_ = md;
+    return {};
+  }
+
+  Result<void> path_station(const GocadRecord& record) {
+    VANTOR_TRY(const auto v, numbers<4>(record, "measured depth, z, dx, dy"));
+    VANTOR_TRY_VOID(start_station(record, Form::Path, v[0]));
+    const auto& ref = *reference_;
+    points_.push_back(point(ref[0] + v[2], ref[1] + v[3], v[1]));
+    return {};
+  }
+
+  Result<void> survey_station(const GocadRecord& record) {
+    VANTOR_TRY(const auto v, numbers<3>(record, "measured depth, inclination, azimuth"));
+    if (v[1] < 0 || v[1] > 180) {
+      return error("inclination " + vantor::helper::numbers::format_f64(v[1]) +
+                   " outside 0 to 180 degrees");
+    }
+    VANTOR_TRY_VOID(start_station(record, Form::Survey, v[0]));
+    constexpr double kRadians = std::numbers::pi / 180;
+    const double inclination = v[1] * kRadians;
+    const double azimuth = v[2] * kRadians;
+    if (!station_) {
+      // Vertical from the reference point down to the first station, unless that is the collar.
+      station_ = Station{0, v[0] == 0 ? inclination : 0, v[0] == 0 ? azimuth : 0, 0, 0, 0};
+      if (v[0] == 0) {
+        points_.push_back(survey_point(*station_));
+        return {};
+      }
+    }
+    const std::optional<Station> next =
+        next_by_minimum_curvature(*station_, v[0], inclination, azimuth);
+    const std::string md = vantor::helper::numbers::format_f64(v[0]);
+    if (!next) return error("the hole turns back on itself at measured depth " + md);
+    station_ = next;
+    const Point p = survey_point(*station_);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      return error("the station at measured depth " + md + " has no finite position");
+    }
+    points_.push_back(p);
+    return {};
+  }
+
+  // Depth grows downwards: below the reference in a depth frame, above it negated.
+  Point survey_point(const Station& s) const {
+    const auto& ref = *reference_;
+    const double z = keep_z_ ? ref[2] - s.depth : ref[2] + s.depth;
+    return point(ref[0] + s.east, ref[1] + s.north, z);
+  }
+
+  Result<void> survey_method(const GocadRecord& record) {
+    const std::string method = record.values.empty() ? std::string() : record.values[0];
+    if (!equals_ignoring_ascii_case(method, "Minimum Curvature")) {
+      return error("DEVIATION_SURVEY method \"" + method +
+                   "\" is not read (only \"Minimum Curvature\")");
+    }
+    if (form_ == Form::Path)
+      return error("both PATH and STATION lines: a well path takes one form");
+    form_ = Form::Survey;
+    return {};
+  }
+
+  void count_skipped(const std::string& key) {
+    for (auto& [seen, count] : skipped_) {
+      if (seen == key) {
+        ++count;
+        return;
+      }
+    }
+    skipped_.emplace_back(key, 1);
+  }
+
+  std::string name_;
+  bool keep_z_;
+  std::optional<std::array<double, 3>> reference_;
+  Form form_ = Form::None;
+  std::optional<double> last_md_;
+  std::optional<Station> station_;
+  std::vector<Point> points_;
+  std::vector<std::pair<std::string, std::size_t>> skipped_;
+};
+
+}  // namespace
+
+Result<FileGeometries> read_well(const std::vector<GocadRecord>& records, ZMode z_mode,
+                                 std::string_view fallback_name) {
+  VANTOR_TRY(const GocadGeomInfo info,
+             geom_info_from_records(records, z_mode, GocadType::Well, fallback_name));
+  WellReader reader(info.name, info.keeps_z());
+  for (const GocadRecord& record : records) VANTOR_TRY_VOID(reader.take(record));
+  return reader.finish();
+}
+
+}  // namespace vantor::parsers::gocad
