@@ -10,7 +10,8 @@
 namespace vantor {
 
 // Converts one recognised file `<folder>/<file_name>`: every listed object (a GOCAD file's TSurf
-// objects, or all of its objects when it has no TSurf) is parsed by its byte range and written
+// objects, or all of its objects when it has no TSurf or with --all-objects; a "Not converted:"
+// line after them names the kinds left out) is parsed by its byte range and written
 // with the writers of the run's target platform into its own `<feature files>/<counter>`,
 // gets one feature (parent `parent_name`, id = that counter) and advances the counter by one
 // (convert_object, object_step.hpp). An OBJ file is loaded once; each of its objects goes into

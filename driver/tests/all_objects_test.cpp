@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -65,15 +66,16 @@ TEST(AllObjects, MixedFileNamesWhatItLeavesOut) {
             (std::map<int, std::string>{
                 {0, "P1"}, {1, "S1"}, {2, "L1"}, {3, "P2"}, {4, "S2"}, {5, "W1"}}));
   const std::string well = read_file(dir.path() / "all/featurefiles/0/5/W1.obj");
-  EXPECT_NE(well.find("\nl 1 2\n"), std::string::npos) << well;
+  EXPECT_NE(well.find("\nl -2 -1"), std::string::npos) << well;
 
-  // For ios a line has no form: the run ends with the writer's refusal, or -k skips it.
+  // For ios points and lines have no form: the run ends with the writer's refusal, or -k skips
+  // them.
   const auto ios = run_vantor(
       {"-i", "in", "-o", "ios", "--target-platform", "ios", "--all-objects", "-k"}, dir.path());
   EXPECT_EQ(ios.status, 1);
   EXPECT_NE(ios.err.find("Skipped in/Layer/Mixed.ts (L1): "), std::string::npos) << ios.err;
   EXPECT_NE(ios.err.find("Skipped in/Layer/Mixed.ts (W1): "), std::string::npos) << ios.err;
-  EXPECT_NE(ios.err.find("Skipped 2 of 6 objects"), std::string::npos) << ios.err;
+  EXPECT_NE(ios.err.find("Skipped 4 of 6 objects"), std::string::npos) << ios.err;
 }
 
 TEST(AllObjects, GroupsAndModelSectionsAreNoObjectsLeftOut) {
@@ -124,14 +126,17 @@ TEST(AllObjects, CorpusFiles) {
     ++wells;
     const std::string obj =
         read_file(dir.path() / "all/featurefiles/0" / std::to_string(id) / "test.obj");
+    // 55 stations, written as one polyline through all of them.
     std::size_t vertices = 0;
-    std::size_t segments = 0;
+    std::string polyline;
     for (std::size_t at = 0; (at = obj.find('\n', at)) != std::string::npos; ++at) {
       if (obj.compare(at + 1, 2, "v ") == 0) ++vertices;
-      if (obj.compare(at + 1, 2, "l ") == 0) ++segments;
+      if (obj.compare(at + 1, 2, "l ") == 0)
+        polyline = obj.substr(at + 1, obj.find('\n', at + 1) - at - 1);
     }
     EXPECT_EQ(vertices, 55u);
-    EXPECT_EQ(segments, 54u);
+    EXPECT_EQ(polyline.starts_with("l -55 -54 "), true) << polyline;
+    EXPECT_EQ(std::count(polyline.begin(), polyline.end(), ' '), 55) << polyline;
   }
   EXPECT_EQ(wells, 1u);
 }

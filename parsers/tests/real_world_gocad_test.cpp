@@ -188,7 +188,8 @@ TEST(GocadFirstLine, TypeWordsInAnyCase) {
       {"TSurface", std::nullopt},      {"T\xC3\xA9urf", std::nullopt},
   };
   for (const Case& c : cases) {
-    const std::string text = "GOCAD " + c.word + " 1\nHEADER {\nname:x\n}\nEND\n";
+    const std::string text =
+        "GOCAD " + c.word + " 1\nHEADER {\nname:x\n}\nPROP_ALIGNMENT POINTS\nEND\n";
     auto headers = read_object_headers(text, kAllKinds);
     ASSERT_TRUE(headers) << c.word << ": " << headers.error().display();
     if (!c.type) {

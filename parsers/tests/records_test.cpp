@@ -61,8 +61,9 @@ TEST(FirstLine, TypesVersionsAndFailureKinds) {
       {"\xEF\xBB\xBFGOCAD VSet 2\n", Step::Ok, GocadType::VSet, 2, {}},
       {"\xEF\xBB", Step::Incomplete, {}, 0, {}},
       {"\xEF\xBBGOCAD TSurf 1\n", Step::Failed, {}, 0, FailKind::Tag},
-      // Type words keep their letter case.
-      {"GOCAD Pline 1\n", Step::Failed, {}, 0, FailKind::MapRes},
+      // Type words in any ASCII case; the GOCAD tag keeps its own.
+      {"GOCAD Pline 1\n", Step::Ok, GocadType::PLine, 1, {}},
+      {"GOCAD WELL 1\n", Step::Ok, GocadType::Well, 1, {}},
       {"GOCAD TSurface 1\n", Step::Failed, {}, 0, FailKind::MapRes},
       {"GOCAD HomogeneousGroup 1\n", Step::Failed, {}, 0, FailKind::MapRes},
       {"GOCAD TSurf x\n", Step::Failed, {}, 0, FailKind::Float},
