@@ -19,7 +19,9 @@ constexpr const char* kExamples =
     "  vantor -i models -o endpoint --keep-going\n"
     "      convert what can be converted and list what was skipped\n"
     "  vantor -i models -o endpoint --all-gocad-extensions\n"
-    "      also convert the project's .pl, .vs, .so, .vo, .sg, .ml and .wl files";
+    "      also convert the project's .pl, .vs, .so, .vo, .sg, .ml and .wl files\n"
+    "  vantor -i models -o endpoint --target-platform android --all-objects\n"
+    "      also convert the points, lines and wells that share a file with surfaces";
 
 struct RawArgs {
   std::string input_path;
