@@ -168,12 +168,15 @@ class WellReader {
     }
     const std::optional<Station> next =
         next_by_minimum_curvature(*station_, v[0], inclination, azimuth);
-    const std::string md = vantor::helper::numbers::format_f64(v[0]);
-    if (!next) return error("the hole turns back on itself at measured depth " + md);
+    if (!next) {
+      return error("the hole turns back on itself at measured depth " +
+                   vantor::helper::numbers::format_f64(v[0]));
+    }
     station_ = next;
     const Point p = survey_point(*station_);
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-      return error("the station at measured depth " + md + " has no finite position");
+      return error("the station at measured depth " + vantor::helper::numbers::format_f64(v[0]) +
+                   " has no finite position");
     }
     points_.push_back(p);
     return {};
