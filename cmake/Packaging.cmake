@@ -10,11 +10,12 @@ set(CPACK_PACKAGE_VENDOR "vantor developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "converts GOCAD and OBJ geology models into an endpoint for AR viewers")
-set(CPACK_PACKAGE_DESCRIPTION
-    "vantor turns a folder tree of 3D geological models (GOCAD ASCII surfaces, solids, lines, \
-point sets and grids, and Wavefront OBJ/MTL) into an endpoint that the Orvela[AR] viewer on \
-Android and iOS loads over HTTP: USD ASCII and OBJ/MTL files per object and a JSON description \
-of the layers. It can serve the endpoint itself with python3.")
+set(CPACK_PACKAGE_DESCRIPTION "\
+vantor turns a folder tree of 3D geological models (GOCAD ASCII surfaces,
+solids, lines, point sets and grids, and Wavefront OBJ/MTL) into an endpoint
+that the Orvela[AR] viewer on Android and iOS loads over HTTP: USD ASCII and
+OBJ/MTL files per object and a JSON description of the layers. It can serve
+the endpoint itself with python3.")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_PACKAGE_FILE_NAME
     "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
