@@ -41,6 +41,7 @@ package: release
 
 # Unpacks the packages into a temporary root and runs what they install on examples/.
 check-package: package
+	@VANTOR_EXTRA_PACKAGES="man-db" scripts/setup-deps.sh
 	scripts/check-package.sh $(RELEASE_BUILD)/packages
 
 bench:

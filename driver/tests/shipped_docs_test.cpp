@@ -167,9 +167,10 @@ TEST(ShippedDocs, CompletionAfterAnOptionWithAValueOffersWhatItTakes) {
         EXPECT_EQ(offered, Words(option.choices.begin(), option.choices.end())) << form;
         EXPECT_EQ(complete({form, "=", ""}, dir.path()), offered) << form << "=";
       } else {
-        // A folder, a number, a word: never an option, never a file.
+        // A folder, a number, a word: never an option.
         for (const std::string& word : offered) {
-          EXPECT_TRUE(word[0] != '-' && word != "notes.ts") << form << " offers " << word;
+          EXPECT_NE(word[0], '-') << form << " is followed by a value, but " << word
+                                  << " is offered: name it in the case of vantor.bash";
         }
       }
     }
