@@ -8,6 +8,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
+  groff-base  # the test that renders the manual page
 )
 if [[ "${VANTOR_EXTRA_PACKAGES:-}" != "" ]]; then
   read -r -a extra <<<"$VANTOR_EXTRA_PACKAGES"

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantor {
@@ -42,9 +43,9 @@ std::vector<std::string> platform_words() {
   return words;
 }
 
-void describe_options(CLI::App& app, RawArgs& raw) {
+void describe_options(CLI::App& app, RawArgs& raw, std::string_view version) {
   app.description(kDescription);
-  app.set_version_flag("-V,--version", "vantor 0.2.0");
+  app.set_version_flag("-V,--version", std::string(version));
   app.add_option("-i,--input-path", raw.input_path,
                  "Input folder where to look for geometries of interest")
       ->option_text("INPUT_PATH")
@@ -98,11 +99,11 @@ std::string error_text(const CLI::App& app, const CLI::ParseError& error) {
 
 }  // namespace
 
-CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& out,
-                               std::ostream& err) {
+CommandLine parse_command_line(int argc, const char* const* argv, std::string_view version,
+                               std::ostream& out, std::ostream& err) {
   CLI::App app{"", "vantor"};
   RawArgs raw;
-  describe_options(app, raw);
+  describe_options(app, raw, version);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

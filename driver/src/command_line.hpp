@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <string_view>
 
 #include "args.hpp"
 
@@ -13,9 +14,10 @@ struct CommandLine {
   int exit_status = 0;       // when args is empty: 0 after help or version, 2 after an error
 };
 
-// Parses argv. Help and version texts go to `out` (exit 0); an argument error writes the
-// parser's message and the usage line to `err` (exit 2). Never throws.
-CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& out,
-                               std::ostream& err);
+// Parses argv. Help and version texts go to `out` (exit 0; `version` is the whole text of
+// --version); an argument error writes the parser's message and the usage line to `err` (exit 2).
+// Never throws.
+CommandLine parse_command_line(int argc, const char* const* argv, std::string_view version,
+                               std::ostream& out, std::ostream& err);
 
 }  // namespace vantor

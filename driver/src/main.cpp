@@ -8,6 +8,7 @@
 #include "helper/quote.hpp"
 #include "run.hpp"
 #include "terminal.hpp"
+#include "version_text.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::optional<std::size_t> progress_columns() {
 int main(int argc, char** argv) {
   try {
     const vantor::CommandLine command_line =
-        vantor::parse_command_line(argc, argv, std::cout, std::cerr);
+        vantor::parse_command_line(argc, argv, vantor::version_text(), std::cout, std::cerr);
     if (!command_line.args) return command_line.exit_status;
     const vantor::helper::Result<vantor::RunSummary> result =
         vantor::run_conversion(*command_line.args, {std::cout, std::cerr, progress_columns()});

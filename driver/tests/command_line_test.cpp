@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "run_vantor.hpp"
 
 namespace {
@@ -32,7 +34,10 @@ TEST(CommandLine, HelpAndVersionExitZeroOnStandardOutput) {
   for (const char* flag : {"-V", "--version"}) {
     const auto version = run_vantor({flag}, dir.path());
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "vantor 0.2.0\n");
+    // The commit is there when the sources are a git checkout (see cmake/Version.cmake).
+    EXPECT_TRUE(std::regex_match(version.out,
+                                 std::regex("vantor " VANTOR_VERSION "( \\([0-9a-f]{7,}\\))?\n")))
+        << version.out;
     EXPECT_EQ(version.err, "");
   }
 }
