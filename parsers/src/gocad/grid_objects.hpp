@@ -11,17 +11,17 @@
 #include "parsers/gocad/geom_info.hpp"
 #include "parsers/gocad/parse_buffer.hpp"
 #include "parsers/gocad/record.hpp"
+#include "parsers/side_file.hpp"
 
 namespace vantor::parsers::gocad {
 
 // A Voxet or GSurf2D object from its header records; side files are read from `dir`.
 vantor::helper::Result<FileGeometries> read_voxet_or_gsurf(const std::vector<GocadRecord>& records,
                                                            GocadType type,
-                                                           const std::filesystem::path& dir,
-                                                           ZMode z_mode);
+                                                           const SideFileFolder& dir, ZMode z_mode);
 
 // An SGrid object from the text after its first line; side files are read from `dir`.
-vantor::helper::Result<FileGeometries> read_s_grid(ParseBuffer& buffer,
-                                                   const std::filesystem::path& dir, ZMode z_mode);
+vantor::helper::Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const SideFileFolder& dir,
+                                                   ZMode z_mode);
 
 }  // namespace vantor::parsers::gocad

@@ -58,11 +58,12 @@ Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions
                                     const std::filesystem::path& dir, const BodySource& source,
                                     std::uint64_t buffer_start) {
   VANTOR_TRY(const FirstLine first, read_first_line(buffer));
-  if (first.type == GocadType::SGrid) return read_s_grid(buffer, dir, options.z_mode);
+  const SideFileFolder side_files{dir, options.input_root};
+  if (first.type == GocadType::SGrid) return read_s_grid(buffer, side_files, options.z_mode);
   VANTOR_TRY(HeaderRecords header, read_header_records(buffer, HeaderMode::Parse));
   inherit_zpositive(header.records, options.group_zpositive);
   if (!is_mesh_type(first.type)) {
-    return read_voxet_or_gsurf(header.records, first.type, dir, options.z_mode);
+    return read_voxet_or_gsurf(header.records, first.type, side_files, options.z_mode);
   }
   MeshPropertyHeader properties;
   for (const GocadRecord& record : header.records) {
