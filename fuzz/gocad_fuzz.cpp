@@ -26,8 +26,9 @@ bool same_part(const Geometry& a, const Geometry& b) {
   if (x == nullptr || y == nullptr) return x == y;
   // Compared as bytes so that NaN coordinates match; an empty list may have no storage at all,
   // and memcmp must not see its null pointer.
-  const auto bytes = [](const auto& list) { return std::as_bytes(std::span(list)); };
-  if (!std::ranges::equal(bytes(x->vertices), bytes(y->vertices))) return false;
+  const auto a_bytes = std::as_bytes(std::span(x->vertices));
+  const auto b_bytes = std::as_bytes(std::span(y->vertices));
+  if (!std::equal(a_bytes.begin(), a_bytes.end(), b_bytes.begin(), b_bytes.end())) return false;
   if constexpr (requires { x->triangles; }) return x->triangles == y->triangles;
   if constexpr (requires { x->segments; }) return x->segments == y->segments;
   if constexpr (requires { x->tetrahedra; }) return x->tetrahedra == y->tetrahedra;
