@@ -3,10 +3,11 @@
 // refills and "line longer than the buffer" paths reachable with short inputs. A body read in
 // tiny ranges on two threads must give exactly what the sequential read gives.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <span>
 #include <string_view>
 
 #include "helper/thread_pool.hpp"
@@ -23,11 +24,11 @@ bool same_part(const Geometry& a, const Geometry& b) {
   const Part* x = a.get_if<Part>();
   const Part* y = b.get_if<Part>();
   if (x == nullptr || y == nullptr) return x == y;
-  if (x->vertices.size() != y->vertices.size() ||
-      std::memcmp(x->vertices.data(), y->vertices.data(),
-                  x->vertices.size() * sizeof(x->vertices[0])) != 0) {
-    return false;
-  }
+  // Compared as bytes so that NaN coordinates match; an empty list may have no storage at all,
+  // and memcmp must not see its null pointer.
+  const auto a_bytes = std::as_bytes(std::span(x->vertices));
+  const auto b_bytes = std::as_bytes(std::span(y->vertices));
+  if (!std::equal(a_bytes.begin(), a_bytes.end(), b_bytes.begin(), b_bytes.end())) return false;
   if constexpr (requires { x->triangles; }) return x->triangles == y->triangles;
   if constexpr (requires { x->segments; }) return x->segments == y->segments;
   if constexpr (requires { x->tetrahedra; }) return x->tetrahedra == y->tetrahedra;

@@ -86,12 +86,14 @@ Geometry with_default_colour(vantor::parsers::FileGeometries collection, const C
   return Geometry(std::move(collection));
 }
 
-// Parses one listed object and gives its first part the default colour.
+// Parses one listed object (its side files inside `input_root`) and gives its first part the
+// default colour.
 Result<Geometry> read_object(const fs::path& folder, const std::string& file_name,
                              const ObjectHeader& header, const Color& colour,
-                             vantor::helper::ThreadPool* pool) {
+                             vantor::helper::ThreadPool* pool, const fs::path& input_root) {
   gocad::GocadParseOptions options;
   options.pool = pool;
+  options.input_root = input_root;
   options.z_mode = gocad::kAnyZ;
   options.group_zpositive = header.group_zpositive;
   options.fallback_name = header.name;
@@ -140,8 +142,8 @@ Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std
     const Color colour = header.colour.value_or(kWhite);
     const FailureSource source{file, several ? std::string_view(header.name) : std::string_view()};
     const ObjectFeature feature{header.name, colour, parent_name};
-    auto read = [folder, file_name, header, colour, pool = run.pool] {
-      return read_object(folder, file_name, header, colour, pool);
+    auto read = [folder, file_name, header, colour, pool = run.pool, root = run.args.input_path] {
+      return read_object(folder, file_name, header, colour, pool, root);
     };
     VANTOR_TRY_VOID(convert_object(run, source, feature, std::move(read)));
   }

@@ -196,6 +196,26 @@ TEST(KeepGoing, FullDiskHalfWayRemovesThePartialFiles) {
   expect_converted(dir.path() / "out", "both", {"Top"});
 }
 
+TEST(KeepGoing, SideFileOutsideTheInputFolderSkipsItsObject) {
+  // A height file named beside the input folder is never read (nor served): the object fails,
+  // and --keep-going skips it.
+  ScratchDir dir;
+  write_file(dir.path() / "secret@@", std::string(16, '\x01'));
+  write_file(dir.path() / "in/Layer/Top.ts", kSurface);
+  write_file(dir.path() / "in/Layer/Height.ts",
+             "GOCAD GSurf 1\nHEADER {\nname:Height\n}\nORIGIN 0 0 0\nAXIS_U 1 0 0\n"
+             "AXIS_V 0 1 0\nAXIS_W 0 0 1\nAXIS_MIN 0 0 0\nAXIS_MAX 1 1 1\nAXIS_N 2 2\n"
+             "PROPERTY 1 Z\nPROP_FILE 1 ../../secret@@\nEND\n");
+  const std::string message = "Side file ../../secret@@ lies outside the input folder";
+  const auto strict = run_vantor({"-i", "in", "-o", "strict"}, dir.path());
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.err, "Error: \"" + message + "\"\n");
+  const auto kept = run_vantor({"-k", "-i", "in", "-o", "kept"}, dir.path());
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.err, "Skipped in/Layer/Height.ts: \"" + message + "\"\nSkipped 1 of 2 objects\n");
+  expect_converted(dir.path() / "kept", "both", {"Top"});
+}
+
 TEST(AllGocadExtensions, ReadsTheProjectFilesOnlyWhenAsked) {
   ScratchDir dir;
   write_file(dir.path() / "in/Layer/Top.ts", kSurface);

@@ -57,4 +57,9 @@ ParserError ParserError::InvalidTimestamp(std::string_view format, std::string_v
           concat({"Expected timestamp in the `", format, "`, got ", timestamp})};
 }
 
+ParserError ParserError::SideFileOutsideInput(std::string_view name) {
+  return {Kind::SideFileOutsideInput,
+          concat({"Side file ", name, " lies outside the input folder"})};
+}
+
 }  // namespace vantor::parsers

@@ -23,15 +23,42 @@ ErrorReport beyond_end(std::uint64_t offset, const std::string& label, std::uint
                               label + " (" + std::to_string(size) + " bytes)");
 }
 
+// True when `path` is `root` or lies below it, compared component by component (both are
+// already resolved, so ".." and links cannot fool the comparison).
+bool lies_within(const std::filesystem::path& path, const std::filesystem::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *r) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-vantor::helper::Result<SideFile> SideFile::open(const std::filesystem::path& dir,
-                                                std::string_view name, std::uint64_t offset) {
-  VANTOR_TRY(const std::filesystem::path path, checked_path(dir, name));
-  // Non-blocking, so that a FIFO swapped in after the check cannot hang the open; the type is
-  // checked again on the open descriptor.
+vantor::helper::Result<std::filesystem::path> SideFileFolder::resolve(std::string_view name) const {
+  const std::filesystem::path joined = dir / std::filesystem::path(std::string(name));
+  if (root.empty()) return joined;
+  std::error_code ec;
+  const std::filesystem::path path =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(joined, ec), ec);
+  if (ec) return ErrorReport::io(ec);
+  const std::filesystem::path top =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(root, ec), ec);
+  if (ec) return ErrorReport::io(ec);
+  if (!lies_within(path, top)) return ParserError::SideFileOutsideInput(name);
+  return path;
+}
+
+vantor::helper::Result<SideFile> SideFile::open(const SideFileFolder& folder, std::string_view name,
+                                                std::uint64_t offset) {
+  VANTOR_TRY(const std::filesystem::path resolved, folder.resolve(name));
+  VANTOR_TRY(const std::filesystem::path path, checked_path(folder.dir, name));
+  // The resolved path is opened: what was checked is what is read. Non-blocking, so that a FIFO
+  // swapped in after the check cannot hang the open; the type is checked again on the open
+  // descriptor.
   SideFile file;
-  VANTOR_TRY(file.fd_, vantor::helper::open_descriptor(path, O_RDONLY | O_NONBLOCK));
+  VANTOR_TRY(file.fd_, vantor::helper::open_descriptor(resolved, O_RDONLY | O_NONBLOCK));
   const int fd = file.fd_.get();
   file.label_ = path.string();
 

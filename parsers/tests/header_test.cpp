@@ -314,7 +314,7 @@ TEST(GridHelper, ReadPropertyFile) {
   floats.name = "f";
   floats.file = "f.bin";
   floats.no_data_value = -1.0;
-  auto column = read_property_file(dir, floats, std::nullopt, PropertyAlignment::Points);
+  auto column = read_property_file({dir, {}}, floats, std::nullopt, PropertyAlignment::Points);
   ASSERT_TRUE(column);
   EXPECT_EQ(column->values.size(), 2u);
   EXPECT_EQ(std::get<1>(column->value_at(0)), std::optional<float>(1.5f));
@@ -327,14 +327,15 @@ TEST(GridHelper, ReadPropertyFile) {
   shorts.signed_ = 1;
   shorts.storage_type = "short";
   shorts.interpolation_method = "BLOCK";
-  EXPECT_EQ(
-      read_property_file(dir, shorts, std::nullopt, PropertyAlignment::Points).error().display(),
-      "Failed to read property");
-  auto two = read_property_file(dir, shorts, 2, PropertyAlignment::Points);
+  EXPECT_EQ(read_property_file({dir, {}}, shorts, std::nullopt, PropertyAlignment::Points)
+                .error()
+                .display(),
+            "Failed to read property");
+  auto two = read_property_file({dir, {}}, shorts, 2, PropertyAlignment::Points);
   ASSERT_TRUE(two);
   EXPECT_EQ(std::get<0>(two->value_at(0)), std::optional<std::int64_t>(-2));
   shorts.file = "missing.bin";
-  EXPECT_EQ(read_property_file(dir, shorts, 2, PropertyAlignment::Points).error().display(),
+  EXPECT_EQ(read_property_file({dir, {}}, shorts, 2, PropertyAlignment::Points).error().display(),
             "Failed to open file: " + (dir / "missing.bin").string());
   std::filesystem::remove_all(dir);
 }

@@ -193,15 +193,23 @@ TEST(ObjLoader, LongLinesAndHugeFaces) {
   EXPECT_EQ(file.objects.at(0).mesh.corner_indices.size(), 3u * 999998u);
   EXPECT_EQ(file.objects.at(0).mesh.points.size(), 6u);
 
-  // A line longer than the buffer is a read error, not an allocation without end.
-  const std::string long_comment = "v 0 0 0\n#" + std::string(17u << 20, 'x') + "\n";
+  // A line longer than the buffer fails with its number, not an allocation without end.
+  const std::string long_comment = "v 0 0 0\n\n#" + std::string(17u << 20, 'x') + "\n";
   auto too_long = read_obj_objects(long_comment, {});
   ASSERT_FALSE(too_long.has_value());
-  EXPECT_TRUE(too_long.error().is(Kind::ReadError));
+  EXPECT_EQ(too_long.error().display(), "Line 3 is longer than 16 MiB");
   auto small = vantor::parsers::gocad::ParseBuffer::from_memory("v 0 0 0\n# 1234567890\n", 12);
   auto cut = read_obj_objects(small, {});
   ASSERT_FALSE(cut.has_value());
-  EXPECT_TRUE(cut.error().is(Kind::ReadError));
+  EXPECT_EQ(cut.error().display(), "Line 2 is longer than 12 bytes");
+
+  // From a file, the message names it.
+  TempDir dir;
+  dir.write("long.obj", long_comment);
+  auto from_file = vantor::parsers::obj::read_obj_file(dir.path(), "long.obj");
+  ASSERT_FALSE(from_file.has_value());
+  EXPECT_EQ(from_file.error().display(),
+            (dir.path() / "long.obj").string() + ": Line 3 is longer than 16 MiB");
 }
 
 TEST(ObjLoader, EveryPrefixEndsInAValueOrAnError) {
@@ -220,31 +228,56 @@ TEST(MtlLoader, MaterialsWithTheirValues) {
   auto result = read_mtl_text(
       "Kd 1 1 1\n"  // a material without a name is dropped
       "newmtl  red metal \nKa 0.1\nKd 1 0 0 9\nKs 0 0.5 0\nNs 10\nNi 1.5\nd 0.5\nillum +2\n"
-      "map_Kd -s 1 1 1 red.png\nmap_NS s.png\nbump b.png\nTr 0.5\nTr 0.25\n"
+      "map_Kd -s 1 1 1 red.png\nmap_NS s.png\nbump b.png\nmap_NS s2.png\nTr 0.5\nTr 0.25\n"
       "newmtl plain\n# comment\nnewmtl red metal\nKd 0 0 1\n");
   ASSERT_TRUE(result.has_value()) << result.error().display();
-  const auto& list = result->materials;
+  const vantor::parsers::obj::MtlMaterials& list = *result;
   ASSERT_EQ(list.size(), 3u);
   const auto& red = list[0];
   EXPECT_EQ(red.name, "red metal");
   EXPECT_EQ(red.ambient, (std::array<float, 3>{0.1f, 0, 0}));
   EXPECT_EQ(red.diffuse, (std::array<float, 3>{1, 0, 0}));
-  EXPECT_EQ(red.specular, (std::array<float, 3>{0, 0.5f, 0}));
-  EXPECT_EQ(red.shininess, 10.0f);
-  EXPECT_EQ(red.refraction_index, 1.5f);
   EXPECT_EQ(red.dissolve, 0.5f);
-  EXPECT_EQ(red.illum, std::optional<std::uint8_t>(2));
-  EXPECT_EQ(red.diffuse_texture, "-s 1 1 1 red.png");
-  EXPECT_EQ(red.shininess_texture, "s.png");
-  EXPECT_EQ(red.normal_texture, "b.png");
-  EXPECT_EQ(red.other_keys.at("Tr"), "0.25");
+  ASSERT_NE(red.textures, nullptr);
+  EXPECT_EQ(red.textures->diffuse, "-s 1 1 1 red.png");
+  EXPECT_EQ(red.textures->shininess, "s2.png");
+  EXPECT_EQ(red.textures->normal, "b.png");
+  EXPECT_EQ(red.textures->ambient, "");
   const auto& plain = list[1];
+  EXPECT_EQ(plain.name, "plain");
   EXPECT_EQ(plain.diffuse, (std::array<float, 3>{0, 0, 0}));
   EXPECT_EQ(plain.dissolve, 1.0f);
-  EXPECT_FALSE(plain.illum.has_value());
+  EXPECT_EQ(plain.textures, nullptr);
   // The later material of a name is the one its name finds.
-  EXPECT_EQ(result->index_of.at("red metal"), 2u);
-  EXPECT_EQ(result->index_of.at("plain"), 1u);
+  EXPECT_EQ(list.find("red metal"), std::optional<std::size_t>(2));
+  EXPECT_EQ(list.find("plain"), std::optional<std::size_t>(1));
+  EXPECT_EQ(list.find("red"), std::nullopt);
+  EXPECT_EQ(read_mtl_text("# nothing\n")->find("red"), std::nullopt);
+}
+
+TEST(MtlLoader, ManyMaterialsKeepTheirNamesAndLookups) {
+  // Enough materials for several name blocks and a table that grows past its first size; names
+  // repeat, so the later material of each name is found.
+  std::string text;
+  constexpr int kCount = 30000;
+  for (int i = 0; i < kCount; ++i) {
+    text += "newmtl material_" + std::to_string(i % (kCount / 2)) + "\nKd " +
+            std::to_string(i % 7) + " 0 0\n";
+  }
+  text += "newmtl " + std::string(100000, 'n') + "\nmap_Kd " + std::string(70000, 't') + "\n";
+  auto result = read_mtl_text(text);
+  ASSERT_TRUE(result.has_value()) << result.error().display();
+  const vantor::parsers::obj::MtlMaterials moved = std::move(*result);
+  ASSERT_EQ(moved.size(), kCount + 1u);
+  for (int i = 0; i < kCount; i += 997) {
+    EXPECT_EQ(moved[static_cast<std::size_t>(i)].name,
+              "material_" + std::to_string(i % (kCount / 2)));
+    EXPECT_EQ(moved[static_cast<std::size_t>(i)].diffuse[0], static_cast<float>(i % 7));
+    EXPECT_EQ(moved.find("material_" + std::to_string(i % (kCount / 2))),
+              std::optional<std::size_t>(i % (kCount / 2) + kCount / 2));
+  }
+  EXPECT_EQ(moved.find(std::string(100000, 'n')), std::optional<std::size_t>(kCount));
+  EXPECT_EQ(moved[kCount].textures->diffuse, std::string(70000, 't'));
 }
 
 TEST(MtlLoader, BadValuesEndInTheirError) {
@@ -256,6 +289,9 @@ TEST(MtlLoader, BadValuesEndInTheirError) {
       {"newmtl a\nd 1e999\n", Kind::MaterialParseError},
       {"newmtl a\nillum 256\n", Kind::MaterialParseError},
       {"newmtl a\nillum -1\n", Kind::MaterialParseError},
+      {"newmtl a\nKs 0 0 x\n", Kind::MaterialParseError},
+      {"newmtl a\nNs\n", Kind::MaterialParseError},
+      {"newmtl a\nNi inf\n", Kind::MaterialParseError},
       {"newmtl a\nmap_Kd  \n", Kind::MaterialParseError},
       {"newmtl \xE2\x82\n", Kind::ReadError},
   };
@@ -287,7 +323,10 @@ TEST(ObjLoader, EveryLibraryOfAnMtllibLineAndNoneThatFails) {
                "usemtl unknown\nf 1 2 3\n",
            dir.path());
 
-  ASSERT_EQ(file.materials.size(), 4u);
+  ASSERT_EQ(file.material_count(), 4u);
+  EXPECT_EQ(file.material(3)->name, "red");
+  EXPECT_EQ(file.material(3)->diffuse[0], 0.5f);
+  EXPECT_EQ(file.material(4), nullptr);
   std::vector<std::optional<std::size_t>> materials;
   for (const auto& object : file.objects) materials.push_back(object.mesh.material);
   // "red" names the later library's material.

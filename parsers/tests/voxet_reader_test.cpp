@@ -6,6 +6,7 @@
 #include "geometry/regular_grid.hpp"
 #include "grid_test_files.hpp"
 #include "helper/log.hpp"
+#include "helper/scoped_log_sink.hpp"
 
 namespace {
 
@@ -139,14 +140,39 @@ TEST_F(VoxetReader, RegionFlags) {
   EXPECT_EQ(grid_of(*g).region_flags->data.size(), 64u);
   EXPECT_EQ(grid_of(*g).region_flags->names, (std::vector<std::string>{"b", "a"}));
 
-  // Sizes the reader cannot take leave the flags out, with a warning.
-  for (const char* esize : {"0", "2147483648"}) {
-    auto ignored = parse(voxet(kFrame + regions + "FLAGS_ESIZE " + esize + "\n", kDensity));
-    ASSERT_TRUE(ignored) << ignored.error().display();
-    EXPECT_FALSE(grid_of(*ignored).region_flags);
+  // Region flags never reach an output: every problem with them leaves them out with one
+  // warning, and the grid converts.
+  const std::string flags_file = (dir_ / "flags@@").string();
+  std::filesystem::create_directory(dir_ / "dir@@");
+  const std::pair<std::string, std::string> cases[] = {
+      {"FLAGS_ESIZE 0\n", "element size 0, bit length 3, array length 64, offset 0"},
+      {"FLAGS_ESIZE 2147483648\n", "element size 2147483648, bit length 3"},
+      {"FLAGS_ESIZE 1\nFLAGS_BIT_LENGTH 9\n", "element size 1, bit length 9"},
+      {"FLAGS_ESIZE 1\nFLAGS_BIT_LENGTH 0\n", "element size 1, bit length 0"},
+      {"FLAGS_ESIZE 1\nFLAGS_OFFSET -1\n",
+       "element size 1, bit length 3, array length 64, offset -1"},
+      {"FLAGS_ESIZE 1\nFLAGS_ARRAY_LENGTH -1\n", "element size 1, bit length 3, array length -1"},
+      {"FLAGS_ESIZE 1\nFLAGS_FILE missing@@\n", "invalid file : '" + (dir_ / "missing@@").string()},
+      {"FLAGS_ESIZE 1\nFLAGS_FILE dir@@\n", "invalid file : '" + (dir_ / "dir@@").string()},
+      {"FLAGS_ESIZE 1\nFLAGS_OFFSET 65\n",
+       "Offset 65 lies beyond the end of " + flags_file + " (64 bytes)"},
+      {"FLAGS_ESIZE 1\nFLAGS_OFFSET 1\n",
+       flags_file + " holds 63 elements of 1 bytes from offset 1, 64 declared"},
+      {"FLAGS_ESIZE 2\nFLAGS_BIT_LENGTH 12\n",
+       flags_file + " holds 32 elements of 2 bytes from offset 0, 64 declared"},
+  };
+  for (const auto& [keys, reason] : cases) {
+    std::vector<std::string> warnings;
+    const vantor::helper::log::ScopedSink sink(
+        [&](auto, std::string_view, std::string_view m) { warnings.emplace_back(m); },
+        vantor::helper::log::Level::Warn);
+    auto ignored = parse(voxet(kFrame + regions + keys, kDensity));
+    ASSERT_TRUE(ignored) << keys << ignored.error().display();
+    EXPECT_FALSE(grid_of(*ignored).region_flags) << keys;
+    ASSERT_EQ(warnings.size(), 1u) << keys;
+    EXPECT_EQ(warnings[0].rfind("Region flags ignored: " + reason, 0), 0u)
+        << keys << "\n-> " << warnings[0];
   }
-  EXPECT_EQ(error_of(voxet(kFrame + regions + "FLAGS_ESIZE 1\nFLAGS_OFFSET 65\n", kDensity)),
-            "Offset 65 lies beyond the end of " + (dir_ / "flags@@").string() + " (64 bytes)");
 }
 
 // GSurf and elevation voxets: heights from the W or Z property, -9999 missing by default,

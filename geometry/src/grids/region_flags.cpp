@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -12,8 +13,17 @@ namespace vantor::geometry {
 
 namespace {
 
-// Up-front reservation for the declared byte total; a larger file still fits, by growth.
-constexpr std::uint64_t kMaxReserve = std::uint64_t{64} << 20;
+// Bytes from the current position to the end of `file`; none when the stream cannot tell.
+std::optional<std::uint64_t> bytes_left(std::istream& file) {
+  const std::streampos here = file.tellg();
+  if (here < 0) return std::nullopt;
+  file.seekg(0, std::ios::end);
+  const std::streampos end = file.tellg();
+  file.clear();
+  file.seekg(here);
+  if (!file || end < here) return std::nullopt;
+  return static_cast<std::uint64_t>(end - here);
+}
 
 }  // namespace
 
@@ -54,9 +64,18 @@ vantor::helper::Result<RegionFlags> read_region_flags(
       array_length > std::numeric_limits<std::uint64_t>::max() / esize
           ? std::numeric_limits<std::uint64_t>::max()
           : array_length * esize;
-  flags.data.reserve(static_cast<std::size_t>(std::min(total_expected, kMaxReserve)));
-
-  const std::size_t block = kRegionFlagsBlock - kRegionFlagsBlock % flags.esize;
+  // Memory follows what the file holds, not what it declares: the result is reserved and the
+  // block buffer sized only as far as the file goes (a short file then reads as one last block,
+  // exactly as through a full-size buffer).
+  std::size_t block = kRegionFlagsBlock - kRegionFlagsBlock % flags.esize;
+  if (const auto left = bytes_left(file)) {
+    const std::uint64_t held = std::min(total_expected, *left + esize);
+    flags.data.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(held, std::numeric_limits<std::size_t>::max())));
+    // Whole elements covering one byte more than is left, so the last read comes up short.
+    const std::uint64_t covering = (*left / esize + 1) * esize;
+    block = static_cast<std::size_t>(std::min<std::uint64_t>(block, covering));
+  }
   std::vector<std::uint8_t> buffer(block);
   std::uint64_t total = 0;
   while (true) {

@@ -21,6 +21,7 @@ class ParserError {
     IncompatibleProperties,
     IncompatibleZAxis,
     InvalidTimestamp,
+    SideFileOutsideInput,
   };
   static constexpr vantor::helper::ErrorDomain kDomain = vantor::helper::ErrorDomain::Parser;
 
@@ -42,6 +43,8 @@ class ParserError {
   static ParserError IncompatibleZAxis(std::string_view msg);
   // "Expected timestamp in the `{format}`, got {timestamp}"
   static ParserError InvalidTimestamp(std::string_view format, std::string_view timestamp);
+  // "Side file {name} lies outside the input folder"
+  static ParserError SideFileOutsideInput(std::string_view name);
 
   Kind kind() const { return kind_; }
 

@@ -17,13 +17,27 @@
 
 namespace vantor::parsers {
 
+// Where the side files of one GOCAD file are found: their names are relative to `dir` (the
+// GOCAD file's folder). With a `root` (the input folder of a run), a name must resolve, links
+// followed, to a path inside it: a model from elsewhere cannot make the converter read, and then
+// publish, any other file of the machine.
+struct SideFileFolder {
+  std::filesystem::path dir;
+  std::filesystem::path root;  // empty: no limit
+
+  // `dir / name` resolved (links followed, as far as it exists). Fails with
+  // ParserError::SideFileOutsideInput when a root is set and the result lies outside it.
+  vantor::helper::Result<std::filesystem::path> resolve(std::string_view name) const;
+};
+
 class SideFile {
  public:
-  // Opens `dir / name` for reading from byte `offset` on. Fails as checked_path does (missing,
-  // or not a regular file: folders, FIFOs and devices are refused), with the I/O error, or
-  // with "Offset {offset} lies beyond the end of {path} ({size} bytes)".
-  static vantor::helper::Result<SideFile> open(const std::filesystem::path& dir,
-                                               std::string_view name, std::uint64_t offset = 0);
+  // Opens `folder.dir / name` for reading from byte `offset` on. Fails as resolve does (outside
+  // the root), as checked_path does (missing, or not a regular file: folders, FIFOs and devices
+  // are refused), with the I/O error, or with "Offset {offset} lies beyond the end of {path}
+  // ({size} bytes)".
+  static vantor::helper::Result<SideFile> open(const SideFileFolder& folder, std::string_view name,
+                                               std::uint64_t offset = 0);
 
   // Reads from `bytes` (which must outlive the reader), from byte `offset` on; an offset past
   // the end fails as above.

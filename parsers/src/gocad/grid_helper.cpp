@@ -8,6 +8,7 @@
 #include "helper/floats.hpp"
 #include "helper/log.hpp"
 #include "helper/utf8.hpp"
+#include "parsers/parser_error.hpp"
 #include "scanner.hpp"
 
 namespace vantor::parsers::gocad {
@@ -205,13 +206,16 @@ vantor::helper::Result<vantor::geometry::Property> read_property_values(
 }
 
 vantor::helper::Result<vantor::geometry::Property> read_property_file(
-    const std::filesystem::path& dir, const GridPropertyHeader& header,
-    std::optional<std::size_t> count, vantor::geometry::PropertyAlignment alignment) {
+    const SideFileFolder& dir, const GridPropertyHeader& header, std::optional<std::size_t> count,
+    vantor::geometry::PropertyAlignment alignment) {
   const std::string name = header.file.value_or(std::string());
   const std::int64_t offset = header.offset.value_or(0);
   auto file = offset < 0 ? SideFile::open(dir, name, ~std::uint64_t{0})
                          : SideFile::open(dir, name, static_cast<std::uint64_t>(offset));
-  if (!file) return ErrorReport::message("Failed to open file: " + (dir / name).string());
+  if (!file) {
+    if (file.error().is(ParserError::Kind::SideFileOutsideInput)) return std::move(file).error();
+    return ErrorReport::message("Failed to open file: " + (dir.dir / name).string());
+  }
   return read_property_values(*file, header, count, alignment);
 }
 

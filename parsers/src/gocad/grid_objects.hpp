@@ -12,6 +12,7 @@
 #include "parsers/gocad/geom_info.hpp"
 #include "parsers/gocad/parse_buffer.hpp"
 #include "parsers/gocad/record.hpp"
+#include "parsers/side_file.hpp"
 
 namespace vantor::parsers::gocad {
 
@@ -19,13 +20,11 @@ namespace vantor::parsers::gocad {
 // nameless object takes `fallback_name` (geom_info_from_records).
 vantor::helper::Result<FileGeometries> read_voxet_or_gsurf(const std::vector<GocadRecord>& records,
                                                            GocadType type,
-                                                           const std::filesystem::path& dir,
-                                                           ZMode z_mode,
+                                                           const SideFileFolder& dir, ZMode z_mode,
                                                            std::string_view fallback_name);
 
 // An SGrid object from the text after its first line; side files are read from `dir`.
-vantor::helper::Result<FileGeometries> read_s_grid(ParseBuffer& buffer,
-                                                   const std::filesystem::path& dir, ZMode z_mode,
-                                                   std::string_view fallback_name);
+vantor::helper::Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const SideFileFolder& dir,
+                                                   ZMode z_mode, std::string_view fallback_name);
 
 }  // namespace vantor::parsers::gocad

@@ -60,15 +60,17 @@ Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions
                                     std::uint64_t buffer_start) {
   VANTOR_TRY(const FirstLine first, read_first_line(buffer));
   const std::string_view fallback_name = options.fallback_name;
+  const SideFileFolder side_files{dir, options.input_root};
   if (first.type == GocadType::SGrid)
-    return read_s_grid(buffer, dir, options.z_mode, fallback_name);
+    return read_s_grid(buffer, side_files, options.z_mode, fallback_name);
   VANTOR_TRY(HeaderRecords header, read_header_records(buffer, HeaderMode::Parse));
   inherit_zpositive(header.records, options.group_zpositive);
   // A well has no body records: its header records run to its END line.
   if (first.type == GocadType::Well)
     return read_well(header.records, options.z_mode, fallback_name);
   if (!is_mesh_type(first.type)) {
-    return read_voxet_or_gsurf(header.records, first.type, dir, options.z_mode, fallback_name);
+    return read_voxet_or_gsurf(header.records, first.type, side_files, options.z_mode,
+                               fallback_name);
   }
   MeshPropertyHeader properties;
   for (const GocadRecord& record : header.records) {

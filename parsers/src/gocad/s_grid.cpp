@@ -153,8 +153,8 @@ std::uint64_t cells_along(std::uint64_t nodes) { return nodes > 0 ? nodes - 1 : 
 
 }  // namespace
 
-Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const std::filesystem::path& dir,
-                                   ZMode z_mode, std::string_view fallback_name) {
+Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const SideFileFolder& dir, ZMode z_mode,
+                                   std::string_view fallback_name) {
   VANTOR_TRY(const SGridText text, read_s_grid_text(buffer));
   const std::vector<GocadRecord>& records = text.records;
   GocadGeomInfo info(GocadType::SGrid);

@@ -42,7 +42,7 @@ const GridPropertyHeader* height_header(const std::vector<GridPropertyHeader>& h
 }
 
 // One height per node of the u-v plane, z-signed like every other coordinate of the object.
-Result<vantor::geometry::Float64Column> read_heights(const std::filesystem::path& dir,
+Result<vantor::geometry::Float64Column> read_heights(const SideFileFolder& dir,
                                                      const GridPropertyHeader& header,
                                                      std::uint64_t count, bool keep_z) {
   GridPropertyHeader floats = header;
@@ -54,7 +54,10 @@ Result<vantor::geometry::Float64Column> read_heights(const std::filesystem::path
   auto values =
       read_property_file(dir, floats, static_cast<std::size_t>(count), PropertyAlignment::Points);
   if (!values) {
-    if (values.error().display().rfind("Failed to open file", 0) == 0) return values.error();
+    if (values.error().display().rfind("Failed to open file", 0) == 0 ||
+        values.error().is(ParserError::Kind::SideFileOutsideInput)) {
+      return values.error();
+    }
     return ErrorReport::message("Failed to read elevation data: " + values.error().display());
   }
   const auto& column = std::get<vantor::geometry::Float32Column>(values->values.column());
@@ -71,8 +74,8 @@ Result<vantor::geometry::Float64Column> read_heights(const std::filesystem::path
 }  // namespace
 
 Result<FileGeometries> read_voxet_or_gsurf(const std::vector<GocadRecord>& all_records,
-                                           GocadType type, const std::filesystem::path& dir,
-                                           ZMode z_mode, std::string_view fallback_name) {
+                                           GocadType type, const SideFileFolder& dir, ZMode z_mode,
+                                           std::string_view fallback_name) {
   const std::vector<GocadRecord> records = key_records(all_records);
   VANTOR_TRY(const GocadGeomInfo info,
              geom_info_from_records(records, z_mode, type, fallback_name));

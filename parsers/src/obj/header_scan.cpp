@@ -23,19 +23,21 @@ Property float64_points_column(std::string name) {
 std::vector<std::pair<std::string, std::string>> texture_files(const MtlMaterial& material,
                                                                const std::filesystem::path& dir,
                                                                gocad::RequestedKind requested) {
-  std::array<std::pair<const char*, const std::string*>, 6> order = {{
-      {"diffuse", &material.diffuse_texture},
-      {"ambient", &material.ambient_texture},
-      {"specular", &material.specular_texture},
-      {"normal", &material.normal_texture},
-      {"shininess", &material.shininess_texture},
-      {"dissolve", &material.dissolve_texture},
+  if (material.textures == nullptr) return {};
+  const MtlTextures& textures = *material.textures;
+  std::array<std::pair<const char*, std::string_view>, 6> order = {{
+      {"diffuse", textures.diffuse},
+      {"ambient", textures.ambient},
+      {"specular", textures.specular},
+      {"normal", textures.normal},
+      {"shininess", textures.shininess},
+      {"dissolve", textures.dissolve},
   }};
   if (requested == gocad::kAllKinds) std::swap(order[0], order[1]);
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& [label, name] : order) {
-    if (name->empty()) continue;
-    const std::filesystem::path path = dir / *name;
+    if (name.empty()) continue;
+    const std::filesystem::path path = dir / name;
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) continue;
@@ -59,8 +61,8 @@ ObjectHeaderList obj_headers(const ObjFile& file, const std::filesystem::path& d
       header.properties.push_back(float64_points_column("tex_v"));
     }
     const std::optional<std::size_t> index = object.mesh.material;
-    if (index && *index < file.materials.size()) {
-      const MtlMaterial& material = file.materials[*index];
+    if (const MtlMaterial* found = index ? file.material(*index) : nullptr) {
+      const MtlMaterial& material = *found;
       const auto& rgb = requested == gocad::kTSurfKind ? material.diffuse : material.ambient;
       header.colour = vantor::geometry::Color{material.dissolve, rgb[0], rgb[1], rgb[2]};
       header.texture_files = texture_files(material, dir, requested);

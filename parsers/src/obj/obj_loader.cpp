@@ -6,7 +6,6 @@
 #include <iostream>
 #include <limits>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "helper/log.hpp"
@@ -280,8 +279,7 @@ class ObjReader {
   Result<void> use_material(std::string_view rest) {
     const std::string_view name = text::trim(rest);
     if (name.empty()) return ObjLoadError(Kind::MaterialParseError);
-    std::optional<std::size_t> material;
-    if (auto it = index_of_.find(std::string(name)); it != index_of_.end()) material = it->second;
+    const std::optional<std::size_t> material = file_.find_material(name);
     if (material != material_ && !face_sizes_.empty()) VANTOR_TRY_VOID(finish_object());
     material_ = material;
     return {};
@@ -300,13 +298,7 @@ class ObjReader {
                                                  << " not loaded: " << loaded.error().display());
         continue;
       }
-      const std::size_t offset = file_.materials.size();
-      for (auto& [material_name, index] : loaded->index_of) {
-        index_of_.insert_or_assign(material_name, offset + index);
-      }
-      for (MtlMaterial& material : loaded->materials) {
-        file_.materials.push_back(std::move(material));
-      }
+      file_.libraries.push_back(std::move(loaded).value());
     }
     return {};
   }
@@ -399,7 +391,6 @@ class ObjReader {
   const std::filesystem::path& mtl_dir_;
   std::ostream& notes_;
   ObjFile file_;
-  std::unordered_map<std::string, std::size_t> index_of_;
   // The whole file's elements read so far.
   std::vector<double> positions_;
   std::vector<float> colors_;
@@ -418,6 +409,29 @@ class ObjReader {
 };
 
 }  // namespace
+
+std::size_t ObjFile::material_count() const {
+  std::size_t count = 0;
+  for (const MtlMaterials& library : libraries) count += library.size();
+  return count;
+}
+
+const MtlMaterial* ObjFile::material(std::size_t index) const {
+  for (const MtlMaterials& library : libraries) {
+    if (index < library.size()) return &library[index];
+    index -= library.size();
+  }
+  return nullptr;
+}
+
+std::optional<std::size_t> ObjFile::find_material(std::string_view name) const {
+  std::size_t end = material_count();
+  for (auto library = libraries.rbegin(); library != libraries.rend(); ++library) {
+    end -= library->size();
+    if (const auto index = library->find(name)) return end + *index;
+  }
+  return std::nullopt;
+}
 
 Result<ObjFile> read_obj_objects(gocad::ParseBuffer& buffer, const std::filesystem::path& mtl_dir,
                                  std::ostream& notes) {
@@ -438,9 +452,14 @@ Result<ObjFile> read_obj_objects(std::string_view text, const std::filesystem::p
 
 Result<ObjFile> read_obj_file(const std::filesystem::path& dir, std::string_view file_name,
                               std::ostream& notes) {
-  VANTOR_TRY(gocad::ParseBuffer buffer,
-             open_regular_file(dir / std::filesystem::path(std::string(file_name)), kBufferBytes));
-  return read_obj_objects(buffer, dir, notes);
+  const std::filesystem::path path = dir / std::filesystem::path(std::string(file_name));
+  VANTOR_TRY(gocad::ParseBuffer buffer, open_regular_file(path, kBufferBytes));
+  Result<ObjFile> loaded = read_obj_objects(buffer, dir, notes);
+  // A message (a line too long) names its line; the file is added here.
+  if (!loaded && loaded.error().domain() == vantor::helper::ErrorDomain::Message) {
+    return vantor::helper::ErrorReport::message(path.string() + ": " + loaded.error().display());
+  }
+  return loaded;
 }
 
 Result<ObjFile> read_obj_file(const std::filesystem::path& dir, std::string_view file_name) {

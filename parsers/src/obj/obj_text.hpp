@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -120,18 +121,31 @@ inline bool to_f32(std::string_view token, float& out) {
   return true;
 }
 
+// "{n} MiB" for whole mebibytes, otherwise "{n} bytes".
+inline std::string size_text(std::size_t bytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 // Reads the lines of `buffer` one by one (without their line feed) and calls `on_line` for
-// each; stops at the first error `on_line` returns. Text that is not UTF-8, and a line longer
-// than the buffer, fail with ReadError; an I/O error fails as it is.
+// each; stops at the first error `on_line` returns. Text that is not UTF-8 fails with
+// ReadError, a line longer than the buffer with "Line {n} is longer than {capacity}" (n counted
+// from 1); an I/O error fails as it is.
 template <class OnLine>
 vantor::helper::Result<void> for_each_line(gocad::ParseBuffer& buffer, OnLine&& on_line) {
+  std::uint64_t lines = 0;
   while (true) {
     VANTOR_TRY(const bool more, buffer.refill());
     const std::string_view data = buffer.data();
     const std::size_t last_nl = data.rfind('\n');
     if (last_nl == std::string_view::npos) {
       if (data.empty() && !more) return {};
-      if (!more) return ObjLoadError(ObjLoadError::Kind::ReadError);  // too long a line
+      if (!more) {
+        return vantor::helper::ErrorReport::message("Line " + std::to_string(lines + 1) +
+                                                    " is longer than " +
+                                                    size_text(buffer.capacity()));
+      }
       continue;
     }
     // Whole lines only: a block never ends inside a character, so checking it once suffices.
@@ -143,6 +157,7 @@ vantor::helper::Result<void> for_each_line(gocad::ParseBuffer& buffer, OnLine&& 
       const char* nl =
           static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
       VANTOR_TRY_VOID(on_line(std::string_view(p, static_cast<std::size_t>(nl - p))));
+      ++lines;
       p = nl + 1;
     }
     buffer.consume_to(end);

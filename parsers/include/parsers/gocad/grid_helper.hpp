@@ -53,15 +53,16 @@ vantor::helper::Result<std::vector<GridPropertyHeader>> grid_property_headers(
 std::vector<vantor::geometry::Property> grid_property_declarations(
     const std::vector<GridPropertyHeader>& list, vantor::geometry::PropertyAlignment wanted);
 
-// Reads the big-endian property file `dir / header.file` from its PROP_OFFSET on (float32, or
-// int16 for categorical shorts) into a column of its declared type; values equal to the no-data
-// value are missing. With `count`, exactly that many values are read (more in the file are left
-// alone). Fails with "Failed to open file: {path}" (missing, not a regular file, or an offset
-// beyond its end), "Failed to read property" (read error, or a trailing partial value), or
-// "Failed to read property: {path} holds {n} values, {count} expected".
+// Reads the big-endian property file `dir.dir / header.file` from its PROP_OFFSET on (float32,
+// or int16 for categorical shorts) into a column of its declared type; values equal to the
+// no-data value are missing. With `count`, exactly that many values are read (more in the file
+// are left alone). Fails with ParserError::SideFileOutsideInput, "Failed to open file: {path}"
+// (missing, not a regular file, or an offset beyond its end), "Failed to read property" (read
+// error, or a trailing partial value), or "Failed to read property: {path} holds {n} values,
+// {count} expected".
 vantor::helper::Result<vantor::geometry::Property> read_property_file(
-    const std::filesystem::path& dir, const GridPropertyHeader& header,
-    std::optional<std::size_t> count, vantor::geometry::PropertyAlignment alignment);
+    const SideFileFolder& dir, const GridPropertyHeader& header, std::optional<std::size_t> count,
+    vantor::geometry::PropertyAlignment alignment);
 
 // As read_property_file, from an opened side file (positioned at the first value).
 vantor::helper::Result<vantor::geometry::Property> read_property_values(

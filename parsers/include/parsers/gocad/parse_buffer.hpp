@@ -58,6 +58,9 @@ class ParseBuffer {
   // True when no more input will come (the final line feed is already appended).
   bool exhausted() const { return exhausted_; }
 
+  // The most bytes the buffer holds: the longest line it can hand out.
+  std::size_t capacity() const { return capacity_; }
+
   // True when the remainder fills the whole buffer.
   bool full() const { return static_cast<std::size_t>(end_ - begin_) >= capacity_; }
 

@@ -32,6 +32,9 @@ struct GocadParseOptions {
   // With a pool of several threads, a mesh body is read in ranges of at least this many bytes
   // (one per thread at most): smaller bodies are not worth the split.
   std::size_t min_range_bytes = std::size_t{4} << 20;
+  // The input folder of the run: side files must resolve inside it (SideFileFolder). Empty:
+  // side files are read wherever they are named.
+  std::filesystem::path input_root;
 };
 
 // Reads one object of the GOCAD file `dir / file_name`: the one in `range` (as
@@ -42,8 +45,9 @@ struct GocadParseOptions {
 // column per declared property. Fails with the first grammar, header or body error
 // (ParserError::InvalidSyntax / IncompleteFile / InvalidFile, I/O errors, or the messages of
 // the header keys and body records). A Voxet or GSurf2D yields one Voxet or ElevationGrid part,
-// an SGrid one SGrid part, with their side files read from `dir`. A Well yields one MultiLine
-// part, the line of its path (read_well, well.hpp).
+// an SGrid one SGrid part, with their side files read from `dir` (inside `options.input_root`
+// when set, else ParserError::SideFileOutsideInput). A Well yields one MultiLine part, the line
+// of its path (read_well, well.hpp).
 vantor::helper::Result<FileGeometries> parse_gocad(const std::filesystem::path& dir,
                                                    std::string_view file_name,
                                                    const GocadParseOptions& options,

@@ -31,20 +31,31 @@ struct ObjObject {
   ObjMeshData mesh;
 };
 
-// What a load yields: the objects in file order (at least one) and the materials of every
-// library that loaded.
+// What a load yields: the objects in file order (at least one) and every library that loaded,
+// in load order. Materials are numbered across the libraries: those of the first library, then
+// those of the second, and so on.
 struct ObjFile {
   std::vector<ObjObject> objects;
-  std::vector<MtlMaterial> materials;
+  std::vector<MtlMaterials> libraries;
+
+  // How many materials the libraries hold together.
+  std::size_t material_count() const;
+
+  // Material number `index`; null when there is no such material.
+  const MtlMaterial* material(std::size_t index) const;
+
+  // The number of the material `name` finds: the last of that name in the last library that
+  // has one. None when no library has it.
+  std::optional<std::size_t> find_material(std::string_view name) const;
 };
 
 // Loads OBJ text: "v" (with optional vertex colours), "vt", "vn", "f"/"l" (points, lines and
 // polygons become triangles; negative indices count back from the last element read), "o"/"g"
 // object boundaries, "usemtl" (a new material splits the object) and "mtllib" (every library
 // named on the line, a backslash before a blank keeping the blank, read from `mtl_dir`; one that
-// fails to load is skipped with a WARN). Fails with the first ObjLoadError: ReadError (not
-// UTF-8, a line longer than the buffer), Position/Texcoord/NormalParseError (a missing or bad
-// number; positions must be finite), FaceParseError, InvalidPolygon (a face without corners),
+// fails to load is skipped with a WARN). Fails with "Line {n} is longer than 16 MiB", or with
+// the first ObjLoadError: ReadError (not UTF-8), Position/Texcoord/NormalParseError (a missing or
+// bad number; positions must be finite), FaceParseError, InvalidPolygon (a face without corners),
 // Face{Vertex,TexCoord,Normal,Color}OutOfBounds (checked when the object ends, so an index may
 // name a vertex defined later in the same object), MaterialParseError ("mtllib"/"usemtl"
 // without a name); or the I/O error. The two diagnostic lines of a FaceColorOutOfBounds go to
@@ -61,7 +72,8 @@ vantor::helper::Result<ObjFile> read_obj_objects(std::string_view text,
                                                  const std::filesystem::path& mtl_dir);
 
 // The OBJ file `dir / file_name`, its libraries read from `dir`. Fails as open_regular_file
-// does (the I/O error, or ParserError::InvalidFile for a folder, FIFO or device), else as above.
+// does (the I/O error, or ParserError::InvalidFile for a folder, FIFO or device), else as above
+// (a line too long as "{path}: Line {n} is longer than 16 MiB").
 vantor::helper::Result<ObjFile> read_obj_file(const std::filesystem::path& dir,
                                               std::string_view file_name, std::ostream& notes);
 vantor::helper::Result<ObjFile> read_obj_file(const std::filesystem::path& dir,

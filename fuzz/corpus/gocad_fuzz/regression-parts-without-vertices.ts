@@ -1,0 +1,4 @@
+GOCAD TSurf
+HEADER{name:p
+}
+TFACE
