@@ -4,7 +4,7 @@
 # checks it), and name every option that takes a value in the case below.
 
 _vantor_options='-h --help -V --version -i --input-path -o --output-path --target-platform
---start-server -k --keep-going --all-gocad-extensions -j --jobs'
+--start-server -k --keep-going --all-gocad-extensions --all-objects -j --jobs'
 
 _vantor() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=
