@@ -20,8 +20,10 @@ vantor::helper::Result<FileGeometries> read_voxet_or_gsurf(const std::vector<Goc
                                                            const std::filesystem::path& dir,
                                                            ZMode z_mode);
 
-// An SGrid object from the text after its first line; side files are read from `dir`.
+// An SGrid object from the text after its first line; side files are read from `dir`. Without
+// `property_values` the property files are only checked (see GocadParseOptions).
 vantor::helper::Result<FileGeometries> read_s_grid(ParseBuffer& buffer,
-                                                   const std::filesystem::path& dir, ZMode z_mode);
+                                                   const std::filesystem::path& dir, ZMode z_mode,
+                                                   bool property_values);
 
 }  // namespace vantor::parsers::gocad

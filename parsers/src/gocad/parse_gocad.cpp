@@ -58,7 +58,9 @@ Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions
                                     const std::filesystem::path& dir, const BodySource& source,
                                     std::uint64_t buffer_start) {
   VANTOR_TRY(const FirstLine first, read_first_line(buffer));
-  if (first.type == GocadType::SGrid) return read_s_grid(buffer, dir, options.z_mode);
+  if (first.type == GocadType::SGrid) {
+    return read_s_grid(buffer, dir, options.z_mode, options.s_grid_property_values);
+  }
   VANTOR_TRY(HeaderRecords header, read_header_records(buffer, HeaderMode::Parse));
   inherit_zpositive(header.records, options.group_zpositive);
   if (!is_mesh_type(first.type)) {

@@ -28,6 +28,10 @@ struct GocadParseOptions {
   // With a pool of several threads, a mesh body is read in ranges of at least this many bytes
   // (one per thread at most): smaller bodies are not worth the split.
   std::size_t min_range_bytes = std::size_t{4} << 20;
+  // Whether an SGrid's property values are read. Its face mesh carries none, so a run that only
+  // writes meshes leaves them out; the files are still opened and their sizes checked, so the
+  // same inputs fail either way.
+  bool s_grid_property_values = true;
 };
 
 // Reads one object of the GOCAD file `dir / file_name`: the one in `range` (as
