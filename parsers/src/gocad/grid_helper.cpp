@@ -197,9 +197,19 @@ vantor::helper::Result<vantor::geometry::Property> read_property_values(
     auto* bytes = reinterpret_cast<std::uint8_t*>(out + done);
     VANTOR_TRY(const std::size_t got, file.read(std::span(bytes, n * 4)));
     if (got != n * 4) return ErrorReport::message("Failed to read property");
-    for (std::size_t i = 0; i < n; ++i) out[done + i] = be_f32(bytes + i * 4);
-    if (header.no_data_value) {
+    if (!header.no_data_value) {
+      for (std::size_t i = 0; i < n; ++i) out[done + i] = be_f32(bytes + i * 4);
+    } else {
+      // A branch-free first look for values near the no-data value; only a step that holds
+      // one is looked at again value by value.
+      const double no_data = *header.no_data_value;
+      bool near = false;
       for (std::size_t i = 0; i < n; ++i) {
+        const float value = be_f32(bytes + i * 4);
+        out[done + i] = value;
+        near |= std::abs(static_cast<double>(value) - no_data) < 1.0;
+      }
+      for (std::size_t i = 0; near && i < n; ++i) {
         if (is_missing(static_cast<double>(out[done + i]))) floats->set(done + i, std::nullopt);
       }
     }
