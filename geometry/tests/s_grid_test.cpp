@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -356,6 +357,15 @@ TEST(SGridMesh, SharedFaceMeshIsConvertedOnce) {
   EXPECT_EQ(*shared_face_mesh(grid), *first);
   const SGrid copy = grid;
   EXPECT_NE(*shared_face_mesh(copy), *first);
+
+  // Two threads asking at once get the one mesh.
+  const SGrid fresh = lattice_all(4, 3, 2, kAllCorners);
+  const Geometry* seen[2] = {};
+  {
+    std::jthread a([&] { seen[0] = *shared_face_mesh(fresh); });
+    std::jthread b([&] { seen[1] = *shared_face_mesh(fresh); });
+  }
+  EXPECT_EQ(seen[0], seen[1]);
 
   SGrid few_points = lattice_all(2, 2, 2, kAllCorners);
   few_points.points.pop_back();
