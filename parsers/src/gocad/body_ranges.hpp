@@ -15,7 +15,6 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -200,46 +199,6 @@ std::vector<T> join(std::vector<Lists>& ranges, std::vector<T> Lists::*member,
   return list;
 }
 
-// Where to cut the body [start, source.end) into `count` ranges of about equal work, not equal
-// bytes: a vertex line costs about 4/3 of an element line of the same length (it holds three
-// numbers to read). The kind of line is probed at evenly spaced places; a probe that cannot be
-// read counts as an element line. The cuts are not yet moved to line starts. Any cuts give the
-// same result.
-inline std::vector<std::uint64_t> balanced_cuts(const BodySource& source, std::uint64_t start,
-                                                std::uint64_t count) {
-  constexpr std::uint64_t kProbes = 32;
-  const std::uint64_t slice_bytes = (source.end - start) / kProbes;
-  std::array<std::uint64_t, kProbes> weight{};
-  std::uint64_t total = 0;
-  for (std::uint64_t p = 0; p < kProbes; ++p) {
-    weight[p] = 3;
-    auto at = source.line_start_from(start + slice_bytes * p);
-    if (at && *at < source.end) {
-      auto buffer = source.open(ByteRange{*at, std::min(*at + 8, source.end)}, 64);
-      if (buffer) {
-        auto more = buffer->refill();
-        const std::string_view word = more && *more ? buffer->data() : std::string_view();
-        if (word.starts_with("VRTX") || word.starts_with("PVRTX")) weight[p] = 4;
-      }
-    }
-    total += weight[p];
-  }
-  std::vector<std::uint64_t> cuts;
-  for (std::uint64_t i = 1; i < count; ++i) {
-    // The work before cut i is total * i / count; in units of 1 / count it is total * i.
-    std::uint64_t wanted = total * i;
-    for (std::uint64_t p = 0; p < kProbes; ++p) {
-      const std::uint64_t slice = weight[p] * count;
-      if (wanted <= slice) {
-        cuts.push_back(start + slice_bytes * p + slice_bytes * wanted / slice);
-        break;
-      }
-      wanted -= slice;
-    }
-  }
-  return cuts;
-}
-
 // Reads the body [start, settings.source.end) in up to `pool.threads()` ranges of at least
 // `min_range` bytes and appends it to the builder: true. False when it is too small to split or
 // not plain (see above): the builder is untouched and the caller reads the body sequentially.
@@ -257,8 +216,8 @@ Result<bool> read_body_in_ranges(MeshBuilder<Part>& builder, const RangeSettings
   if (count < 2) return false;
 
   std::vector<std::uint64_t> starts{start};
-  for (const std::uint64_t cut : balanced_cuts(settings.source, start, count)) {
-    auto at = settings.source.line_start_from(cut);
+  for (std::uint64_t i = 1; i < count; ++i) {
+    auto at = settings.source.line_start_from(start + bytes / count * i);
     if (!at) return false;
     if (*at > starts.back() && *at < end) starts.push_back(*at);
   }
