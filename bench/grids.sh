@@ -2,7 +2,9 @@
 # Grid benchmark: a generated 200 x 200 x 200 SGrid (8 M cells; float32 points, node flags with
 # the outer boundary and three internal fault planes, one cell property) converted end to end
 # for ios, android and both, with cells per second and peak memory against the side files'
-# size; then grids_bench for the split of the time (voxet read in MB/s, SGrid read, mesh).
+# size; then, side by side at -j 1, the SGrid (ios) against a generated TSurf with as many
+# triangles (its cost per output triangle), `both` against `ios`, and -j 2 against -j 1 for
+# `both`; last grids_bench for the split of the time (voxet read in MB/s, SGrid read, mesh).
 #
 #   bench/grids.sh [BUILD_DIR] [WORK_DIR]
 #
@@ -39,5 +41,28 @@ for platform in ios android both; do
 done
 out_kb=$(( $(cat "$work"/out/featurefiles/0/0/* | wc -c) / 1024 ))
 echo "output (both): $out_kb KB"
+
+# The same number of triangles from a text TSurf: what the SGrid path should cost at most.
+triangles=$(grep -c '^f ' "$work"/out/featurefiles/0/0/*.obj)
+gen="${VANTOR_SHARED_DIR:-$repo/../shared}/tools/gen-models/gen_models.py"
+if [[ ! -f "$work/tsurf.args" || "$(cat "$work/tsurf.args")" != "$triangles" ]]; then
+  rm -rf "$work/tsurf"; mkdir -p "$work/tsurf/Surfaces"
+  python3 "$gen" tsurf --triangles "$triangles" "$work/tsurf/Surfaces/same.ts" >/dev/null
+  echo "$triangles" > "$work/tsurf.args"
+fi
+for what in sgrid tsurf; do
+  measure "$what-ios-j1" "$vantor" -i "$work/$what" -o "$work/out" --target-platform ios -j 1
+done
+for jobs in 1 2; do
+  measure "sgrid-both-j$jobs" "$vantor" -i "$work/sgrid" -o "$work/out" --target-platform both -j "$jobs"
+done
+awk -v t="$triangles" -v s="${seconds[sgrid-ios-j1]}" -v m="${seconds[tsurf-ios-j1]}" \
+    -v sc="${cpu[sgrid-ios-j1]}" -v mc="${cpu[tsurf-ios-j1]}" -v i="${seconds[ios]}" \
+    -v b="${seconds[both]}" -v b1="${seconds[sgrid-both-j1]}" -v b2="${seconds[sgrid-both-j2]}" \
+    -v c1="${cpu[sgrid-both-j1]}" -v c2="${cpu[sgrid-both-j2]}" 'BEGIN {
+  printf "%d triangles: SGrid ios -j1 %.0f ns/triangle, TSurf ios -j1 %.0f ns/triangle: %.2fx time, %.2fx cpu (goal <= 1)\n",
+         t, s / t * 1e9, m / t * 1e9, s / m, sc / mc
+  printf "SGrid both / ios: %.2fx (goal <= 1.2)\n", b / i
+  printf "SGrid both -j2/-j1: time %.2fx (goal <= 0.6), cpu %.2fx\n", b2 / b1, c2 / c1 }'
 
 VANTOR_GRID_BENCH_DIR="$work" "$build/bench/grids_bench"

@@ -46,13 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  vantor::geometry::PropertyAlignment::Cells);
       break;
     case 2: {
-      std::vector<std::uint8_t> flags;
+      vantor::helper::FreshVector<std::uint8_t> flags;
       (void)read_node_flags(*file, count, flags);
       break;
     }
-    case 3:
-      (void)read_binary_points(*file, count, (data[1] & 1) != 0, (data[2] & 1) != 0, points);
+    case 3: {
+      vantor::geometry::SGrid grid;
+      (void)read_binary_points(*file, count, (data[1] & 1) != 0, (data[2] & 1) != 0, grid);
       break;
+    }
     case 4: {
       std::vector<GridPropertyHeader> headers(data[3] % 3, header);
       std::vector<vantor::geometry::Property> properties;

@@ -97,6 +97,8 @@ Result<Geometry> read_object(const fs::path& folder, const std::string& file_nam
   options.z_mode = gocad::kAnyZ;
   options.group_zpositive = header.group_zpositive;
   options.fallback_name = header.name;
+  // The writers take an SGrid as its face mesh, which carries no property.
+  options.s_grid_property_values = false;
   VANTOR_TRY(vantor::parsers::FileGeometries collection,
              gocad::parse_gocad(folder, file_name, options,
                                 gocad::ByteRange{header.start_offset, header.end_offset}));

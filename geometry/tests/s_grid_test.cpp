@@ -7,9 +7,11 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "geometry/geometry.hpp"
 #include "geometry/geometry_error.hpp"
 #include "geometry/vertex_matcher.hpp"
 
@@ -323,13 +325,53 @@ TEST(SGridMesh, MatchesThePlainConversionOnRandomGrids) {
       grid.add_split_node(split);
     }
     const Tin expected = reference_mesh(grid);
+    // The same nodes held as 32-bit floats (every coordinate here is one exactly).
+    SGrid floats = grid;
+    for (const Point& p : grid.points) {
+      floats.float_points.push_back(
+          FloatPoint{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+    }
+    floats.points.clear();
     for (const auto& tin :
-         {convert_to_mesh(grid, false), convert_to_mesh_with<StdVertexMatcher>(grid, false)}) {
+         {convert_to_mesh(grid, false), convert_to_mesh_with<StdVertexMatcher>(grid, false),
+          convert_to_mesh(floats, false)}) {
       ASSERT_TRUE(tin);
       EXPECT_EQ(tin->triangles, expected.triangles) << round;
       EXPECT_TRUE(same_points(tin->vertices, expected.vertices)) << round;
     }
   }
+}
+
+// Every writer of a grid gets one conversion: the first call converts, later ones share it; a
+// copy of the grid converts its own.
+TEST(SGridMesh, SharedFaceMeshIsConvertedOnce) {
+  const SGrid grid = lattice_all(3, 2, 2, kAllCorners);
+  auto first = shared_face_mesh(grid);
+  ASSERT_TRUE(first);
+  const Tin* tin = (*first)->get_if<Tin>();
+  ASSERT_NE(tin, nullptr);
+  const auto plain = convert_to_mesh(grid, false);
+  EXPECT_EQ(tin->triangles, plain->triangles);
+  EXPECT_TRUE(same_points(tin->vertices, plain->vertices));
+  EXPECT_EQ(tin->header.name, "grid");
+  EXPECT_EQ(*shared_face_mesh(grid), *first);
+  const SGrid copy = grid;
+  EXPECT_NE(*shared_face_mesh(copy), *first);
+
+  // Two threads asking at once get the one mesh.
+  const SGrid fresh = lattice_all(4, 3, 2, kAllCorners);
+  const Geometry* seen[2] = {};
+  {
+    std::jthread a([&] { seen[0] = *shared_face_mesh(fresh); });
+    std::jthread b([&] { seen[1] = *shared_face_mesh(fresh); });
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+
+  SGrid few_points = lattice_all(2, 2, 2, kAllCorners);
+  few_points.points.pop_back();
+  EXPECT_FALSE(shared_face_mesh(few_points));
+  few_points.points.push_back(Point{1, 1, 1});
+  EXPECT_TRUE(shared_face_mesh(few_points));
 }
 
 TEST(SGridMesh, SplitNodeLookup) {

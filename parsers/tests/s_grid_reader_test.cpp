@@ -44,8 +44,9 @@ TEST_F(SGridReader, PointsBoundAndSplitNodes) {
   ASSERT_TRUE(g) << g.error().display();
   const SGrid& grid = grid_of(*g);
   EXPECT_EQ(grid.bound.upper, (vantor::geometry::GridPoint{2, 2, 2}));
-  ASSERT_EQ(grid.points.size(), 8u);
-  EXPECT_EQ(grid.points[7], (Point{1, 1, -1}));  // Depth: z negated
+  ASSERT_EQ(grid.point_count(), 8u);
+  EXPECT_TRUE(grid.points.empty());             // float32 points stay 32-bit
+  EXPECT_EQ(grid.point(7), (Point{1, 1, -1}));  // Depth: z negated
   EXPECT_FALSE(grid.node_flags);
   // The split node outside the bound is left out.
   ASSERT_EQ(grid.split_nodes.size(), 1u);
@@ -124,7 +125,7 @@ TEST_F(SGridReader, PointFiles) {
   write("p@@", be_doubles(xyz));
   auto by_size = parse(sgrid(kKeys));
   ASSERT_TRUE(by_size) << by_size.error().display();
-  EXPECT_EQ(grid_of(*by_size).points[3], (Point{0.1 * 3, 0, 1e300}));
+  EXPECT_EQ(grid_of(*by_size).point(3), (Point{0.1 * 3, 0, 1e300}));
   xyz.insert(xyz.end(), {0, 0, 0});
   write("p@@", be_doubles(xyz));
   const std::string header_on = "GOCAD SGrid 1\nHEADER {\nname:g\ndouble_precision_binary: on\n}\n";
@@ -132,13 +133,13 @@ TEST_F(SGridReader, PointFiles) {
        {sgrid(kKeys + "BINARY_POINTS_IN_DOUBLE_PRECISION 1\n"), header_on + kKeys + "END\n"}) {
     auto g = parse(text);
     ASSERT_TRUE(g) << g.error().display();
-    EXPECT_EQ(grid_of(*g).points[3], (Point{0.1 * 3, 0, 1e300}));
+    EXPECT_EQ(grid_of(*g).point(3), (Point{0.1 * 3, 0, 1e300}));
   }
   // POINTS_OFFSET skips a prefix.
   write("p@@", "abcd" + unit_cube_points());
   auto shifted = parse(sgrid(kKeys + "POINTS_OFFSET 4\n"));
   ASSERT_TRUE(shifted) << shifted.error().display();
-  EXPECT_EQ(grid_of(*shifted).points[1], (Point{1, 0, 0}));
+  EXPECT_EQ(grid_of(*shifted).point(1), (Point{1, 0, 0}));
 }
 
 TEST_F(SGridReader, AsciiDataFile) {
@@ -191,6 +192,25 @@ TEST_F(SGridReader, FlagsRegionsAndProperties) {
   EXPECT_EQ(grid.header.properties[0].values.size(), 1u);
   auto tin = vantor::geometry::convert_to_mesh(grid, false);
   EXPECT_EQ(tin->triangles.size(), 12u);
+
+  // Without property values (a run that only writes the face mesh) the property is declared
+  // but empty, and its file still fails as it would when read.
+  vantor::parsers::gocad::GocadParseOptions no_values;
+  no_values.s_grid_property_values = false;
+  auto parse_without = [&] {
+    return vantor::parsers::gocad::parse_gocad(sgrid(keys), no_values, std::nullopt, dir_);
+  };
+  auto without = parse_without();
+  ASSERT_TRUE(without) << without.error().display();
+  ASSERT_EQ(grid_of(*without).header.properties.size(), 1u);
+  EXPECT_EQ(grid_of(*without).header.properties[0].name, "c");
+  EXPECT_TRUE(grid_of(*without).header.properties[0].values.empty());
+  write("c@@", "");
+  EXPECT_EQ(parse_without().error().display(), error_of(sgrid(keys)));
+  std::filesystem::remove(dir_ / "c@@");
+  EXPECT_EQ(parse_without().error().display(), error_of(sgrid(keys)));
+  EXPECT_EQ(error_of(sgrid(keys)), "Failed to open file: " + (dir_ / "c@@").string());
+  write("c@@", be_floats({5}));
 
   write("f@@", "head" + be_words(std::vector<std::uint32_t>(7, 0)));
   EXPECT_EQ(error_of(sgrid(keys)),

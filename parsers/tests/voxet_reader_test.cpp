@@ -7,6 +7,8 @@
 #include "grid_test_files.hpp"
 #include "helper/log.hpp"
 #include "helper/scoped_log_sink.hpp"
+#include "parsers/gocad/grid_helper.hpp"
+#include "parsers/side_file.hpp"
 
 namespace {
 
@@ -211,6 +213,40 @@ TEST_F(VoxetReader, ElevationGrids) {
   auto v = parse(voxet(kFrame, "PROPERTY 1 W\nPROP_FILE 1 w@@\n"));
   ASSERT_TRUE(v) << v.error().display();
   EXPECT_NE(v->parts.at(0).get_if<ElevationGrid>(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Property values are decoded a step at a time; values equal to the no-data value are missing
+// wherever they fall, values merely near it are kept.
+TEST(GridPropertyValues, NoDataValuesInAnyStep) {
+  using vantor::parsers::SideFile;
+  using vantor::parsers::gocad::GridPropertyHeader;
+  std::vector<float> values(70000, 5.5f);
+  values[1] = -99999;
+  values[2] = -99998.5f;  // within 1 of it, but another value
+  values[69999] = -99999;
+  const std::string bytes = be_floats(values);
+  const std::span data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  GridPropertyHeader header;
+  header.name = "p";
+  header.no_data_value = -99999;
+  for (const bool with_no_data : {true, false}) {
+    if (!with_no_data) header.no_data_value.reset();
+    auto file = SideFile::from_memory(data);
+    ASSERT_TRUE(file);
+    auto property = vantor::parsers::gocad::read_property_values(
+        *file, header, values.size(), vantor::geometry::PropertyAlignment::Points);
+    ASSERT_TRUE(property) << property.error().display();
+    ASSERT_EQ(property->values.size(), values.size());
+    for (const std::size_t i : {0, 1, 2, 65535, 65536, 69998, 69999}) {
+      const auto value = std::get<1>(property->value_at(i));
+      const bool missing = with_no_data && values[i] == -99999;
+      EXPECT_EQ(value, missing ? std::nullopt : std::optional<float>(values[i])) << i;
+    }
+  }
 }
 
 }  // namespace

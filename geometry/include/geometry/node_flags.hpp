@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "helper/fresh_vector.hpp"
 #include "helper/result.hpp"
 
 namespace vantor::geometry {
@@ -21,7 +22,8 @@ struct NodeFlags {
   static constexpr std::uint32_t kDead = 1u << 23;
   static constexpr std::uint32_t kCornerAll = 1u << 28;
 
-  std::vector<std::uint8_t> flag_data;
+  // Read straight from the flags file: a resize leaves the new bytes for the reader to fill.
+  vantor::helper::FreshVector<std::uint8_t> flag_data;
   std::size_t flag_esize = 4;
 
   // Appends one flag word as read and returns its index; fails with

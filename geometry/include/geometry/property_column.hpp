@@ -55,6 +55,15 @@ class MaskedColumn {
     missing_.resize(missing_.size() + count, false);
   }
 
+  // Appends `count` present entries (zero) and returns where their values start, so that a
+  // bulk reader decodes straight into the column.
+  T* append_present(std::size_t count) {
+    const std::size_t at = values_.size();
+    values_.resize(at + count);
+    missing_.resize(missing_.size() + count, false);
+    return values_.data() + at;
+  }
+
   void set(std::size_t index, std::optional<T> value) {
     detail::check_index(index, values_.size());
     values_[index] = value.value_or(T{});

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "geometry/geometry_header.hpp"
@@ -11,6 +13,7 @@
 #include "geometry/region_flags.hpp"
 #include "geometry/split_faces.hpp"
 #include "geometry/split_nodes.hpp"
+#include "helper/fresh_vector.hpp"
 #include "helper/result.hpp"
 
 namespace vantor::geometry {
@@ -25,22 +28,67 @@ struct SGridLayout {
   PropertyAlignment alignment = PropertyAlignment::Cells;
 };
 
+// A node point as a single-precision points file holds it. No member initialisers: a reader
+// resizes a list of them and fills it from the file (see FreshVector).
+struct FloatPoint {
+  float x;
+  float y;
+  float z;
+};
+
+class Geometry;
+struct SGrid;
+
+// Where a grid keeps its face mesh once converted (see shared_face_mesh). A copied or moved
+// grid starts without one: the mesh belongs to the points it was made from.
+class FaceMeshSlot {
+ public:
+  FaceMeshSlot();
+  FaceMeshSlot(const FaceMeshSlot&);
+  FaceMeshSlot(FaceMeshSlot&&) noexcept;
+  FaceMeshSlot& operator=(const FaceMeshSlot&);
+  FaceMeshSlot& operator=(FaceMeshSlot&&) noexcept;
+  ~FaceMeshSlot();
+
+ private:
+  friend vantor::helper::Result<const Geometry*> shared_face_mesh(const SGrid& grid);
+
+  std::mutex mutex_;
+  std::unique_ptr<Geometry> mesh_;
+};
+
 // A structured hexahedral grid: one point per node in node order, optional flag words, split
 // nodes and face sets, and properties aligned to cells or nodes.
+//
+// The node points are held as the file gives them: `float_points` for a single-precision
+// points file (half the memory; the output is 32-bit anyway), `points` otherwise. One of the
+// two is empty.
 struct SGrid {
   std::optional<NodeFlags> node_flags;
   GridBound bound;
   std::optional<RegionFlags> region_flags;
   SplitNodes split_nodes;
   std::vector<Point> points;
+  vantor::helper::FreshVector<FloatPoint> float_points;
   SplitFaces split_faces;
   GeometryHeader header;
   PropertyAlignment alignment = PropertyAlignment::Cells;
+  mutable FaceMeshSlot face_mesh;
 
   // An empty grid (node flags empty when present). Fails with "Expected SGrid property
   // alignment does not match property alignments." when a property of `header` has another
   // alignment. Reservations from declared counts are capped.
   static vantor::helper::Result<SGrid> create(GeometryHeader header, SGridLayout layout);
+
+  // Node points held, in either form.
+  std::size_t point_count() const { return points.size() + float_points.size(); }
+
+  // The point of `node` in either form (a float widens exactly).
+  Point point(std::size_t node) const {
+    if (float_points.empty()) return points[node];
+    const FloatPoint& p = float_points[node];
+    return Point{p.x, p.y, p.z};
+  }
 
   // Appends a node point and returns its index.
   std::size_t push_point(const Point& point) {
@@ -81,5 +129,11 @@ vantor::helper::Result<Tin> convert_to_mesh(const SGrid& grid, bool carry_proper
 // vertex_matcher.hpp); for measuring one against the other.
 template <class Matcher>
 vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties);
+
+// The face mesh without properties (convert_to_mesh(grid, false)) as a Tin geometry, converted
+// on the first call and kept in the grid, so that every writer of one object shares one
+// conversion. Safe to call from several threads; a failed conversion is not kept (the next
+// call fails the same way).
+vantor::helper::Result<const Geometry*> shared_face_mesh(const SGrid& grid);
 
 }  // namespace vantor::geometry

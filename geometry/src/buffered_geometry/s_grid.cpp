@@ -4,8 +4,11 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 
+#include "geometry/geometry.hpp"
 #include "geometry/geometry_error.hpp"
 #include "geometry/vertex_matcher.hpp"
 #include "helper/huge_pages.hpp"
@@ -88,6 +91,22 @@ class FlagWords {
   const std::uint8_t* bytes_;
 };
 
+// The node points in either of their forms, read as 64-bit points (a float widens exactly).
+struct DoublePoints {
+  const Point* points;
+
+  Point operator[](std::size_t node) const { return points[node]; }
+};
+
+struct FloatPoints {
+  const FloatPoint* points;
+
+  Point operator[](std::size_t node) const {
+    const FloatPoint& p = points[node];
+    return Point{p.x, p.y, p.z};
+  }
+};
+
 // Every bit that can show a face; a cell whose corners have none of them shows nothing.
 constexpr std::uint32_t kShowBits = NodeFlags::kFaceU | NodeFlags::kFaceV | NodeFlags::kFaceW |
                                     NodeFlags::kCornerU | NodeFlags::kCornerV |
@@ -157,14 +176,32 @@ struct CellWalk {
                      stride_w + stride_v + 1};
   }
 
-  // Calls `visit(base, nodes)` for every cell in cell order: its first corner's node index and
-  // the node indices of its eight corners.
+  // Calls `visit(base, nodes)` for every cell that may show a face, in cell order: its first
+  // corner's node index and the node indices of its eight corners. A cell is left out when it
+  // is dead (the flag word of its first corner) or none of its corners has a bit that could
+  // show a face. Most cells of a grid are such inner cells, so the test runs on the raw
+  // big-endian flag words a row of cells at a time: the words of the four node rows around
+  // the row are ORed per node first, then two neighbours per cell.
   template <class Visit>
-  void for_each_cell(Visit&& visit) const {
+  void for_each_live_cell(const std::uint8_t* flags, Visit&& visit) const {
+    const std::uint32_t show = raw_word(kShowBits);
+    const std::uint32_t dead = raw_word(NodeFlags::kDead);
+    std::vector<std::uint32_t> row_or(du);
     for (std::size_t w = 0; w + 1 < dw; ++w) {
       for (std::size_t v = 0; v + 1 < dv; ++v) {
-        std::size_t base = w * stride_w + v * stride_v;
-        for (std::size_t u = 0; u + 1 < du; ++u, ++base) {
+        const std::size_t row = w * stride_w + v * stride_v;
+        const std::uint8_t* r0 = flags + 4 * row;
+        const std::uint8_t* r1 = r0 + 4 * stride_v;
+        const std::uint8_t* r2 = r0 + 4 * stride_w;
+        const std::uint8_t* r3 = r2 + 4 * stride_v;
+        for (std::size_t x = 0; x < du; ++x) {
+          row_or[x] = load_word(r0 + 4 * x) | load_word(r1 + 4 * x) | load_word(r2 + 4 * x) |
+                      load_word(r3 + 4 * x);
+        }
+        for (std::size_t u = 0; u + 1 < du; ++u) {
+          if (((row_or[u] | row_or[u + 1]) & show) == 0) continue;
+          if (load_word(r0 + 4 * u) & dead) continue;
+          const std::size_t base = row + u;
           std::array<std::size_t, 8> node;
           for (unsigned k = 0; k < 8; ++k) node[k] = base + corner_offset[k];
           visit(base, node);
@@ -172,12 +209,25 @@ struct CellWalk {
       }
     }
   }
+
+ private:
+  // A flag word as its bytes lie in memory, and a mask in that same byte order.
+  static std::uint32_t load_word(const std::uint8_t* p) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, p, 4);
+    return word;
+  }
+
+  static constexpr std::uint32_t raw_word(std::uint32_t mask) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap32(mask);
+    return mask;
+  }
 };
 
 // Flag bytes for a grid without node flags: no cell is dead and the outer boundary shows, by
 // face bits on the first and last node layer of each axis.
-std::vector<std::uint8_t> boundary_flags(const CellWalk& walk) {
-  std::vector<std::uint8_t> bytes(4 * walk.du * walk.dv * walk.dw, 0);
+vantor::helper::FreshVector<std::uint8_t> boundary_flags(const CellWalk& walk) {
+  vantor::helper::FreshVector<std::uint8_t> bytes(4 * walk.du * walk.dv * walk.dw, 0);
   std::size_t n = 0;
   for (std::size_t w = 0; w < walk.dw; ++w) {
     const std::uint32_t w_bit = (w == 0 || w + 1 == walk.dw) ? NodeFlags::kFaceW : 0;
@@ -197,16 +247,15 @@ std::vector<std::uint8_t> boundary_flags(const CellWalk& walk) {
 // The big-endian flag bytes of every node: the grid's own, or generated ones (held in
 // `generated`) for a grid without node flags. Checked against the node count together with the
 // carried properties: everything the walk reads is indexed by node.
-vantor::helper::Result<const std::uint8_t*> node_flag_bytes(const SGrid& grid, const CellWalk& walk,
-                                                            std::uint64_t node_count,
-                                                            bool carry_properties,
-                                                            std::vector<std::uint8_t>& generated) {
+vantor::helper::Result<const std::uint8_t*> node_flag_bytes(
+    const SGrid& grid, const CellWalk& walk, std::uint64_t node_count, bool carry_properties,
+    vantor::helper::FreshVector<std::uint8_t>& generated) {
   if (!grid.node_flags) generated = boundary_flags(walk);
   if (grid.node_flags && grid.node_flags->flag_esize != 4) {
     return GeometryError::InvalidSGrid(
         "node flags of " + std::to_string(grid.node_flags->flag_esize) + " bytes cannot be read");
   }
-  const std::vector<std::uint8_t>& bytes = grid.node_flags ? grid.node_flags->flag_data : generated;
+  const auto& bytes = grid.node_flags ? grid.node_flags->flag_data : generated;
   if (bytes.size() / 4 < node_count) {
     return GeometryError::InvalidSGrid("the grid holds " + std::to_string(bytes.size() / 4) +
                                        " node flags but has " + std::to_string(node_count) +
@@ -224,20 +273,10 @@ vantor::helper::Result<const std::uint8_t*> node_flag_bytes(const SGrid& grid, c
   return bytes.data();
 }
 
-// True when the cell is dead, or none of its corners has a bit that could show a face.
-bool shows_nothing(std::size_t base, const std::array<std::size_t, 8>& node,
-                   const FlagWords& words) {
-  const std::uint32_t first = words[base];
-  if (first & NodeFlags::kDead) return true;
-  std::uint32_t any = first;
-  for (unsigned k = 1; k < 8; ++k) any |= words[node[k]];
-  return (any & kShowBits) == 0;
-}
-
-std::size_t count_shown_faces(const CellWalk& walk, const FlagWords& words) {
+std::size_t count_shown_faces(const CellWalk& walk, const std::uint8_t* flags,
+                              const FlagWords& words) {
   std::size_t shown = 0;
-  walk.for_each_cell([&](std::size_t base, const std::array<std::size_t, 8>& node) {
-    if (shows_nothing(base, node, words)) return;
+  walk.for_each_live_cell(flags, [&](std::size_t, const std::array<std::size_t, 8>& node) {
     for (const FaceKind& face : kFaceKinds) shown += face_shown(face, node, words) ? 1 : 0;
   });
   return shown;
@@ -249,12 +288,13 @@ std::size_t count_shown_faces(const CellWalk& walk, const FlagWords& words) {
 // recently seen (face kind, node) pairs are kept in a small ring that covers the nodes a cell
 // shares with the cells before it; only the rest goes through the vertex matcher. NaN points
 // never match anything and are not kept.
-template <class Matcher>
+template <class Matcher, class Points>
 class FaceMesher {
  public:
-  FaceMesher(const SGrid& grid, const CellWalk& walk, const FlagWords& words, Tin& tin,
-             std::size_t shown, bool carry_properties)
+  FaceMesher(const SGrid& grid, Points points, const CellWalk& walk, const FlagWords& words,
+             Tin& tin, std::size_t shown, bool carry_properties)
       : grid_(grid),
+        points_(points),
         words_(words),
         tin_(tin),
         matcher_(tin.vertices, shown + shown / 4 + 64),
@@ -287,7 +327,7 @@ class FaceMesher {
       const unsigned corner = face.corners[i];
       const SplitNode* split = has_split_ ? grid_.split_nodes.find(node[corner], corner) : nullptr;
       s.own[i] = split == nullptr;
-      s.p[i] = s.own[i] ? grid_.points[node[corner]] : split->point;
+      s.p[i] = s.own[i] ? points_[node[corner]] : split->point;
     }
     if (s.p[0] == s.p[2]) return false;
     s.keep_a = !(s.p[1] == s.p[0] || s.p[1] == s.p[2]);
@@ -351,6 +391,7 @@ class FaceMesher {
   }
 
   const SGrid& grid_;
+  Points points_;
   FlagWords words_;
   Tin& tin_;
   Matcher matcher_;
@@ -377,20 +418,20 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
     return tin;
   }
   // Enough points for every node is checked below, so the sizes fit a size_t.
-  if (grid.points.size() < node_count) {
-    return GeometryError::InvalidSGrid("the grid holds " + std::to_string(grid.points.size()) +
+  if (grid.point_count() < node_count) {
+    return GeometryError::InvalidSGrid("the grid holds " + std::to_string(grid.point_count()) +
                                        " points but has " + std::to_string(node_count) + " nodes");
   }
   const CellWalk walk(static_cast<std::size_t>(grid.bound.du()),
                       static_cast<std::size_t>(grid.bound.dv()),
                       static_cast<std::size_t>(grid.bound.dw()));
-  std::vector<std::uint8_t> generated;
+  vantor::helper::FreshVector<std::uint8_t> generated;
   VANTOR_TRY(const std::uint8_t* flag_bytes,
              node_flag_bytes(grid, walk, node_count, carry_properties, generated));
   const FlagWords words(flag_bytes);
 
   // Counting first sizes the triangle list and the matcher exactly enough.
-  const std::size_t shown = count_shown_faces(walk, words);
+  const std::size_t shown = count_shown_faces(walk, flag_bytes, words);
   if (shown == 0) return tin;
 
   VANTOR_INFO(kTarget, "convert_to_mesh_with_matcher");
@@ -399,10 +440,19 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   tin.vertices.reserve(shown + shown / 4 + 64);
   helper::advise_huge_pages(tin.triangles);
   helper::advise_huge_pages(tin.vertices);
-  FaceMesher<Matcher> mesher(grid, walk, words, tin, shown, carry_properties);
-  walk.for_each_cell([&](std::size_t base, const std::array<std::size_t, 8>& node) {
-    if (!shows_nothing(base, node, words)) mesher.add_cell(base, node);
-  });
+  auto mesh = [&](auto points) {
+    FaceMesher<Matcher, decltype(points)> mesher(grid, points, walk, words, tin, shown,
+                                                 carry_properties);
+    walk.for_each_live_cell(flag_bytes,
+                            [&](std::size_t base, const std::array<std::size_t, 8>& node) {
+                              mesher.add_cell(base, node);
+                            });
+  };
+  if (grid.float_points.empty()) {
+    mesh(DoublePoints{grid.points.data()});
+  } else {
+    mesh(FloatPoints{grid.float_points.data()});
+  }
   return tin;
 }
 
@@ -411,6 +461,35 @@ template vantor::helper::Result<Tin> convert_to_mesh_with<StdVertexMatcher>(cons
 
 vantor::helper::Result<Tin> convert_to_mesh(const SGrid& grid, bool carry_properties) {
   return convert_to_mesh_with<FlatVertexMatcher>(grid, carry_properties);
+}
+
+FaceMeshSlot::FaceMeshSlot() = default;
+
+FaceMeshSlot::FaceMeshSlot(const FaceMeshSlot&) {}
+
+FaceMeshSlot::FaceMeshSlot(FaceMeshSlot&&) noexcept {}
+
+FaceMeshSlot::~FaceMeshSlot() = default;
+
+// Assigned grids are not shared with a writer at that moment: no lock.
+FaceMeshSlot& FaceMeshSlot::operator=(const FaceMeshSlot&) {
+  mesh_.reset();
+  return *this;
+}
+
+FaceMeshSlot& FaceMeshSlot::operator=(FaceMeshSlot&&) noexcept {
+  mesh_.reset();
+  return *this;
+}
+
+vantor::helper::Result<const Geometry*> shared_face_mesh(const SGrid& grid) {
+  FaceMeshSlot& slot = grid.face_mesh;
+  const std::lock_guard lock(slot.mutex_);
+  if (!slot.mesh_) {
+    VANTOR_TRY(Tin tin, convert_to_mesh(grid, false));
+    slot.mesh_ = std::make_unique<Geometry>(std::move(tin));
+  }
+  return slot.mesh_.get();
 }
 
 }  // namespace vantor::geometry

@@ -12,8 +12,8 @@ namespace vantor::helper {
 void advise_huge_pages(const void* data, std::size_t bytes);
 
 // The same for the reserved storage of `values` (its capacity, not only its size).
-template <class T>
-void advise_huge_pages(const std::vector<T>& values) {
+template <class T, class Allocator>
+void advise_huge_pages(const std::vector<T, Allocator>& values) {
   advise_huge_pages(values.data(), values.capacity() * sizeof(T));
 }
 

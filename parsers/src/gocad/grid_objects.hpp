@@ -23,8 +23,11 @@ vantor::helper::Result<FileGeometries> read_voxet_or_gsurf(const std::vector<Goc
                                                            const SideFileFolder& dir, ZMode z_mode,
                                                            std::string_view fallback_name);
 
-// An SGrid object from the text after its first line; side files are read from `dir`.
+// An SGrid object from the text after its first line; side files are read from `dir`. Without
+// `property_values` the property files are only checked (see GocadParseOptions). A nameless
+// object takes `fallback_name`.
 vantor::helper::Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const SideFileFolder& dir,
-                                                   ZMode z_mode, std::string_view fallback_name);
+                                                   ZMode z_mode, bool property_values,
+                                                   std::string_view fallback_name);
 
 }  // namespace vantor::parsers::gocad

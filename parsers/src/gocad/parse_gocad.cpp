@@ -61,8 +61,10 @@ Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions
   VANTOR_TRY(const FirstLine first, read_first_line(buffer));
   const std::string_view fallback_name = options.fallback_name;
   const SideFileFolder side_files{dir, options.input_root};
-  if (first.type == GocadType::SGrid)
-    return read_s_grid(buffer, side_files, options.z_mode, fallback_name);
+  if (first.type == GocadType::SGrid) {
+    return read_s_grid(buffer, side_files, options.z_mode, options.s_grid_property_values,
+                       fallback_name);
+  }
   VANTOR_TRY(HeaderRecords header, read_header_records(buffer, HeaderMode::Parse));
   inherit_zpositive(header.records, options.group_zpositive);
   // A well has no body records: its header records run to its END line.

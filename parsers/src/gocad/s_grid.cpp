@@ -154,7 +154,7 @@ std::uint64_t cells_along(std::uint64_t nodes) { return nodes > 0 ? nodes - 1 : 
 }  // namespace
 
 Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const SideFileFolder& dir, ZMode z_mode,
-                                   std::string_view fallback_name) {
+                                   bool property_values, std::string_view fallback_name) {
   VANTOR_TRY(const SGridText text, read_s_grid_text(buffer));
   const std::vector<GocadRecord>& records = text.records;
   GocadGeomInfo info(GocadType::SGrid);
@@ -234,14 +234,19 @@ Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const SideFileFolder& di
     VANTOR_TRY(SideFile points, SideFile::open(dir, *points_file, offset));
     const bool doubles =
         double_precision_points(records) || (node_count > 0 && points.size() == node_count * 24);
-    VANTOR_TRY_VOID(read_binary_points(points, node_count, doubles, keep_z, grid->points));
+    VANTOR_TRY_VOID(read_binary_points(points, node_count, doubles, keep_z, *grid));
     const std::uint64_t value_count = alignment == PropertyAlignment::Cells
                                           ? cells_along(du) * cells_along(dv) * cells_along(dw)
                                           : node_count;
-    properties.clear();
+    // Without values the declared (empty) columns stay: the same properties, named alike.
+    if (property_values) properties.clear();
     for (const GridPropertyHeader& header : headers) {
       if (!header.is_valid()) continue;
       if (header.cell_aligned && *header.cell_aligned != (alignment == PropertyAlignment::Cells)) {
+        continue;
+      }
+      if (!property_values) {
+        VANTOR_TRY_VOID(check_property_file(dir, header, static_cast<std::size_t>(value_count)));
         continue;
       }
       VANTOR_TRY(vantor::geometry::Property property,

@@ -1,10 +1,14 @@
 #include "s_grid_side_files.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "helper/floats.hpp"
+#include "helper/huge_pages.hpp"
 #include "scanner.hpp"
 
 namespace vantor::parsers::gocad {
@@ -15,8 +19,9 @@ using vantor::geometry::Point;
 using vantor::helper::ErrorReport;
 using vantor::helper::Result;
 
-// Read blocks hold whole flag words and whole float32 and float64 points.
-constexpr std::size_t kBlock = std::size_t{12} * 24 * 4096;
+// Reads go straight into the destination in steps of this many bytes, each byte-swapped
+// while it is still in the cache.
+constexpr std::size_t kStep = std::size_t{24} << 15;
 
 ErrorReport short_file(std::string_view what, const SideFile& file, std::uint64_t held,
                        std::string_view unit, std::uint64_t nodes) {
@@ -25,54 +30,85 @@ ErrorReport short_file(std::string_view what, const SideFile& file, std::uint64_
                               std::to_string(nodes) + " nodes");
 }
 
-// Hands `count` elements of `size` bytes to `use(bytes, n)` block by block.
-template <class Use>
-Result<void> for_each_block(SideFile& file, std::uint64_t count, std::size_t size, Use&& use) {
-  std::vector<std::uint8_t> block(kBlock);
-  std::uint64_t left = count;
-  while (left > 0) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlock / size));
-    VANTOR_TRY(const std::size_t got, file.read(std::span(block.data(), n * size)));
-    if (got != n * size) return ErrorReport::message("Unexpected end of " + file.label());
-    use(block.data(), n);
-    left -= n;
+// Fills `bytes` from the file step by step, calling `decode(step_bytes)` on each step read.
+template <class Decode>
+Result<void> read_into(SideFile& file, std::span<std::uint8_t> bytes, Decode&& decode) {
+  while (!bytes.empty()) {
+    const std::span<std::uint8_t> step = bytes.first(std::min(bytes.size(), kStep));
+    VANTOR_TRY(const std::size_t got, file.read(step));
+    if (got != step.size()) return ErrorReport::message("Unexpected end of " + file.label());
+    decode(step);
+    bytes = bytes.subspan(step.size());
   }
   return {};
+}
+
+// Byte-swaps the big-endian 32- or 64-bit words of `bytes` in place; every third one (z) is
+// negated unless `keep_z`. A step holds whole points (kStep is a multiple of 24).
+template <class Word, class Value>
+void decode_points(std::span<std::uint8_t> bytes, bool keep_z) {
+  static_assert(kStep % (3 * sizeof(Word)) == 0);
+  std::uint8_t* p = bytes.data();
+  const std::size_t words = bytes.size() / sizeof(Word);
+  for (std::size_t i = 0; i < words; ++i, p += sizeof(Word)) {
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) {
+      if constexpr (sizeof(Word) == 4) {
+        word = __builtin_bswap32(word);
+      } else {
+        word = __builtin_bswap64(word);
+      }
+    }
+    Value value;
+    std::memcpy(&value, &word, sizeof value);
+    if (!keep_z && i % 3 == 2) value = -value;
+    std::memcpy(p, &value, sizeof value);
+  }
 }
 
 }  // namespace
 
 Result<void> read_node_flags(SideFile& file, std::uint64_t node_count,
-                             std::vector<std::uint8_t>& out) {
+                             vantor::helper::FreshVector<std::uint8_t>& out) {
   if (file.size() % 4 != 0) return ErrorReport::message("Corrupt node flags file.");
   if (file.size() / 4 < node_count) {
     return short_file("Node flags file", file, file.size() / 4, "flags", node_count);
   }
-  out.reserve(out.size() + static_cast<std::size_t>(node_count * 4));
-  return for_each_block(file, node_count, 4, [&](const std::uint8_t* bytes, std::size_t n) {
-    out.insert(out.end(), bytes, bytes + n * 4);
-  });
+  // The words stay big-endian: the mesh conversion reads them in place.
+  const std::size_t old_size = out.size();
+  out.resize(old_size + static_cast<std::size_t>(node_count * 4));
+  vantor::helper::advise_huge_pages(out);
+  return read_into(file, std::span(out).subspan(old_size), [](std::span<std::uint8_t>) {});
 }
 
 Result<void> read_binary_points(SideFile& file, std::uint64_t node_count, bool doubles, bool keep_z,
-                                std::vector<Point>& out) {
+                                vantor::geometry::SGrid& grid) {
   const std::size_t size = doubles ? 24 : 12;
   if (file.size() % size != 0) return ErrorReport::message("Corrupt point file.");
   if (file.size() / size < node_count) {
     return short_file("Points file", file, file.size() / size, "points", node_count);
   }
-  out.reserve(out.size() + static_cast<std::size_t>(node_count));
-  const double sign = keep_z ? 1.0 : -1.0;
-  return for_each_block(file, node_count, size, [&](const std::uint8_t* b, std::size_t n) {
-    if (doubles) {
-      for (std::size_t i = 0; i < n; ++i, b += 24) {
-        out.push_back(Point{be_f64(b), be_f64(b + 8), sign * be_f64(b + 16)});
-      }
-    } else {
-      for (std::size_t i = 0; i < n; ++i, b += 12) {
-        out.push_back(Point{be_f32(b), be_f32(b + 4), sign * static_cast<double>(be_f32(b + 8))});
-      }
-    }
+  const auto count = static_cast<std::size_t>(node_count);
+  if (doubles) {
+    static_assert(sizeof(Point) == 24);
+    const std::size_t old_size = grid.points.size();
+    grid.points.resize(old_size + count);
+    vantor::helper::advise_huge_pages(grid.points);
+    const std::span bytes(reinterpret_cast<std::uint8_t*>(grid.points.data() + old_size),
+                          count * sizeof(Point));
+    return read_into(file, bytes, [keep_z](std::span<std::uint8_t> step) {
+      decode_points<std::uint64_t, double>(step, keep_z);
+    });
+  }
+  static_assert(sizeof(vantor::geometry::FloatPoint) == 12);
+  const std::size_t old_size = grid.float_points.size();
+  grid.float_points.resize(old_size + count);
+  vantor::helper::advise_huge_pages(grid.float_points);
+  const std::span bytes(reinterpret_cast<std::uint8_t*>(grid.float_points.data() + old_size),
+                        count * sizeof(vantor::geometry::FloatPoint));
+  return read_into(file, bytes, [keep_z](std::span<std::uint8_t> step) {
+    decode_points<std::uint32_t, float>(step, keep_z);
   });
 }
 

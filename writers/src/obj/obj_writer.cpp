@@ -221,10 +221,12 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
     case GeometryKind::Voxet:
     case GeometryKind::PlainVoxet:
       return vantor::helper::ErrorReport::message("Voxets are not supported by the obj writer.");
-    case GeometryKind::SGrid:
-      return write_converted(
-          vantor::geometry::convert_to_mesh(*geometry.get_if<vantor::geometry::SGrid>(), false),
-          context, job);
+    case GeometryKind::SGrid: {
+      // Converted once for every writer of the object.
+      VANTOR_TRY(const Geometry* mesh,
+                 vantor::geometry::shared_face_mesh(*geometry.get_if<vantor::geometry::SGrid>()));
+      return write_geometry(*mesh, context, job);
+    }
     case GeometryKind::ElevationGrid:
       return write_converted(vantor::geometry::elevation_grid_to_tin(
                                  geometry.get_if<vantor::geometry::ElevationGrid>()->grid),

@@ -252,11 +252,10 @@ Result<void> write_single(const Geometry& geometry, WriterContext& context) {
           vantor::geometry::merged_view<const vantor::geometry::Tetrahedral>(one_part(geometry)),
           context);
     case GeometryKind::SGrid: {
-      // Not const: the mesh is moved on, not copied.
-      VANTOR_TRY(
-          vantor::geometry::Tin tin,
-          vantor::geometry::convert_to_mesh(*geometry.get_if<vantor::geometry::SGrid>(), false));
-      return write_single(Geometry(std::move(tin)), context);
+      // Converted once for every writer of the object.
+      VANTOR_TRY(const Geometry* mesh,
+                 vantor::geometry::shared_face_mesh(*geometry.get_if<vantor::geometry::SGrid>()));
+      return write_single(*mesh, context);
     }
     case GeometryKind::ElevationGrid: {
       VANTOR_TRY(vantor::geometry::Tin tin,

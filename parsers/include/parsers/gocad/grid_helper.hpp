@@ -64,6 +64,12 @@ vantor::helper::Result<vantor::geometry::Property> read_property_file(
     const SideFileFolder& dir, const GridPropertyHeader& header, std::optional<std::size_t> count,
     vantor::geometry::PropertyAlignment alignment);
 
+// Opens the property file as read_property_file does and checks that it holds `count` values,
+// without reading them: the same open and size errors, for a caller that needs no values.
+vantor::helper::Result<void> check_property_file(const SideFileFolder& dir,
+                                                 const GridPropertyHeader& header,
+                                                 std::size_t count);
+
 // As read_property_file, from an opened side file (positioned at the first value).
 vantor::helper::Result<vantor::geometry::Property> read_property_values(
     SideFile& file, const GridPropertyHeader& header, std::optional<std::size_t> count,

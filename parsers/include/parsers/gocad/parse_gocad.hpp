@@ -35,6 +35,10 @@ struct GocadParseOptions {
   // The input folder of the run: side files must resolve inside it (SideFileFolder). Empty:
   // side files are read wherever they are named.
   std::filesystem::path input_root;
+  // Whether an SGrid's property values are read. Its face mesh carries none, so a run that only
+  // writes meshes leaves them out; the files are still opened and their sizes checked, so the
+  // same inputs fail either way.
+  bool s_grid_property_values = true;
 };
 
 // Reads one object of the GOCAD file `dir / file_name`: the one in `range` (as
