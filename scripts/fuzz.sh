@@ -13,6 +13,10 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-30}"
 build="${2:-$repo/build-fuzz}"
 targets=(gocad_fuzz grid_header_fuzz side_file_fuzz mtl_fuzz obj_fuzz)
+# gocad_fuzz parses each input six times and more (two buffer sizes, every object, ranges on
+# threads) and lights up thousands of coverage features: libFuzzer's entropic bookkeeping per
+# feature then costs more than the parses (under load, 750 against 2500 inputs per CPU second).
+declare -A extra=([gocad_fuzz]="-entropic=0")
 
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DVANTOR_BUILD_FUZZ=ON -DVANTOR_SANITIZE=ON \
@@ -27,8 +31,9 @@ failed=0
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   log="$work/$target.log"
+  # shellcheck disable=SC2086
   if "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$findings/$target-" \
+    -print_final_stats=1 -artifact_prefix="$findings/$target-" ${extra[$target]:-} \
     "$work/$target" "$repo/fuzz/corpus/$target" >"$log" 2>&1; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
     rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")"
