@@ -21,6 +21,15 @@ set(CPACK_PACKAGE_FILE_NAME
     "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR TGZ)
+# `package_source`: the sources as a tarball, without git's data, build folders or outputs; a
+# build from it reports the bare version.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}")
+# Top-level folders only: the golden tests keep expected outputs in folders named out/.
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" vantor_source_regex "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git(/|$)" "/node_modules/"
+    "^${vantor_source_regex}/(build[^/]*|out[^/]*|demo-output|\\.cache)/"
+    "^${vantor_source_regex}/compile_commands\\.json$")
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   list(APPEND CPACK_GENERATOR DEB)
