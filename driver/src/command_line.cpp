@@ -1,6 +1,8 @@
 #include "command_line.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,6 +31,10 @@ struct RawArgs {
   bool keep_going = false;
   bool all_gocad_extensions = false;
   unsigned jobs = 0;
+  bool solid_boundary = false;
+  bool mesh_lines = false;
+  double line_radius = 0.0;
+  std::uint64_t max_triangles = 0;
 };
 
 std::vector<std::string> platform_words() {
@@ -37,6 +43,29 @@ std::vector<std::string> platform_words() {
     words.emplace_back(target_platform_text(platform));
   }
   return words;
+}
+
+// Options that make models a phone can show; without them every output stays as it is.
+void describe_phone_options(CLI::App& app, RawArgs& raw) {
+  app.add_option("--max-triangles", raw.max_triangles,
+                 "Simplify every object of more than N triangles to at most N (the parts of an "
+                 "object share N); one \"Simplified\" line per object. Phones show about "
+                 "100000 well")
+      ->type_name("N")
+      ->check(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
+  app.add_flag("--solid-boundary", raw.solid_boundary,
+               "Write a TSolid as its outer surface (the faces of one tetrahedron only), for "
+               "both targets");
+  CLI::Option* mesh_lines =
+      app.add_flag("--mesh-lines", raw.mesh_lines,
+                   "Write every PLine as tubes and every VSet as small octahedra, triangle "
+                   "meshes that both targets show");
+  app.add_option("--line-radius", raw.line_radius,
+                 "Radius of the tubes and markers of --mesh-lines, in model units. Defaults to "
+                 "0.5 % of each object's bounding-box diagonal")
+      ->type_name("R")
+      ->check(CLI::PositiveNumber & CLI::Range(0.0, std::numeric_limits<double>::max()))
+      ->needs(mesh_lines);
 }
 
 void describe_options(CLI::App& app, RawArgs& raw) {
@@ -71,6 +100,7 @@ void describe_options(CLI::App& app, RawArgs& raw) {
                  "Defaults to the number of processors this process may use")
       ->type_name("N")
       ->check(CLI::Range(1u, kMaxJobs));
+  describe_phone_options(app, raw);
   app.footer(kExamples);
 }
 
@@ -119,6 +149,10 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
   args.keep_going = raw.keep_going;
   args.all_gocad_extensions = raw.all_gocad_extensions;
   args.jobs = raw.jobs;
+  args.solid_boundary = raw.solid_boundary;
+  args.mesh_lines = raw.mesh_lines;
+  args.line_radius = raw.line_radius;
+  args.max_triangles = raw.max_triangles;
   return {args, 0};
 }
 
