@@ -1,10 +1,13 @@
 #include "command_line.hpp"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vantor {
@@ -45,6 +48,29 @@ std::vector<std::string> platform_words() {
   return words;
 }
 
+// "--max-triangles N": a whole number from 1; a sign, a fraction or a number beyond 64 bits is
+// refused rather than wrapped or rounded.
+std::string check_triangle_budget(const std::string& text) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 1) {
+    return "N must be a whole number from 1 to " +
+           std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", not " + text;
+  }
+  return {};
+}
+
+// "--line-radius R": a finite number above 0.
+std::string check_radius(const std::string& text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+      value <= 0) {
+    return "R must be a number above 0, not " + text;
+  }
+  return {};
+}
+
 // Options that make models a phone can show; without them every output stays as it is.
 void describe_phone_options(CLI::App& app, RawArgs& raw) {
   app.add_option("--max-triangles", raw.max_triangles,
@@ -52,7 +78,7 @@ void describe_phone_options(CLI::App& app, RawArgs& raw) {
                  "object share N); one \"Simplified\" line per object. Phones show about "
                  "100000 well")
       ->type_name("N")
-      ->check(CLI::Range(std::uint64_t{1}, std::numeric_limits<std::uint64_t>::max()));
+      ->check(CLI::Validator(check_triangle_budget, "", "triangle budget"));
   app.add_flag("--solid-boundary", raw.solid_boundary,
                "Write a TSolid as its outer surface (the faces of one tetrahedron only), for "
                "both targets");
@@ -64,7 +90,7 @@ void describe_phone_options(CLI::App& app, RawArgs& raw) {
                  "Radius of the tubes and markers of --mesh-lines, in model units. Defaults to "
                  "0.5 % of each object's bounding-box diagonal")
       ->type_name("R")
-      ->check(CLI::PositiveNumber & CLI::Range(0.0, std::numeric_limits<double>::max()))
+      ->check(CLI::Validator(check_radius, "", "radius"))
       ->needs(mesh_lines);
 }
 

@@ -60,7 +60,11 @@ Result<Geometry> prepare_for_phone(Geometry geometry, const Args& args,
                                             vantor::geometry::MetadataValue(colour));
     }
     if (made.thinned_lines) {
-      note(notes, name, made.from, made.to, "deviation " + deviation_text(made.deviation));
+      std::string how = "deviation " + deviation_text(made.deviation);
+      if (made.left_out_lines > 0) {
+        how += ", " + std::to_string(made.left_out_lines) + " shortest lines left out";
+      }
+      note(notes, name, made.from, made.to, how);
     } else if (made.kept_points < made.points) {
       note(notes, name, made.from, made.to,
            "kept " + std::to_string(made.kept_points) + " of " + std::to_string(made.points) +
