@@ -156,3 +156,23 @@ TEST(MeshLines, CollectionsMeshEveryLinePartAndLeaveMeshesAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MeshLines, RefusesNaNAndStaysFiniteAtTheLimitsOfADouble) {
+  LineMeshes made;
+  auto nan = mesh_lines(Geometry(line({{0, 0, std::nan("")}, {1, 0, 0}}, path(2))), {}, made);
+  ASSERT_FALSE(nan);
+  EXPECT_EQ(nan.error().display(),
+            "Cannot make a mesh of Well: its coordinates must be finite numbers, not NaN or "
+            "infinity");
+
+  const Tin far =
+      meshed(Geometry(line({{0, 0, 1e308}, {1, 0, -1e308}, {0, 1, 1e308}}, path(3))), {}, made);
+  for (const Point& p : far.vertices) {
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  }
+  EXPECT_TRUE(closed_and_consistent(far));
+}
+
+}  // namespace

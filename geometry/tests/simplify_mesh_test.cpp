@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "geometry/property.hpp"
@@ -71,6 +73,30 @@ TEST(SimplifyTin, KeepsExactVerticesWithTheirValuesWithinTheBudget) {
       // The vertex's own value: x * 1000 + y of its grid position.
       EXPECT_EQ(tex.values()[i],
                 std::round((p.x - 500000) / 10) * 1000 + std::round((p.y - 5600000) / 10));
+    }
+  }
+}
+
+TEST(SimplifyTin, LargeMeshesGoTileByTileWithoutOpeningSeams) {
+  Tin tin = wavy_grid(400);  // 318 402 triangles: tiled first
+  const Simplified done = simplify_tin(tin, 5000);
+  EXPECT_LE(done.to, 5000u);
+  EXPECT_GT(done.to, 4000u);
+  EXPECT_LT(done.deviation, 30);
+  // Edges of one triangle only lie on the grid's own border: no tile seam opened.
+  std::map<std::pair<std::size_t, std::size_t>, int> edges;
+  for (const Triangle& t : tin.triangles) {
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t a = t.vertices[k], b = t.vertices[(k + 1) % 3];
+      ++edges[{std::min(a, b), std::max(a, b)}];
+    }
+  }
+  const auto on_border = [](const Point& p) {
+    return p.x == 500000 || p.y == 5600000 || p.x == 500000 + 3990 || p.y == 5600000 + 3990;
+  };
+  for (const auto& [edge, count] : edges) {
+    if (count == 1) {
+      EXPECT_TRUE(on_border(tin.vertices[edge.first]) && on_border(tin.vertices[edge.second]));
     }
   }
 }

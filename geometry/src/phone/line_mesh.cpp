@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <numeric>
 #include <queue>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "geometry/simplify_mesh.hpp"
+#include "helper/error_report.hpp"
 
 namespace vantor::geometry {
 namespace {
@@ -44,12 +46,26 @@ double length(Vec a) { return std::sqrt(dot(a, a)); }
 
 Vec vec(const Point& p) { return {p.x, p.y, p.z}; }
 
-// `a` scaled to length 1; nothing when it has no direction.
+// `a` scaled to length 1 (first by its largest component, so that no square overflows);
+// false when it has no direction.
 bool normalise(Vec& a) {
+  const double m = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
+  if (!(m > 0) || !std::isfinite(m)) return false;
+  a = {a.x / m, a.y / m, a.z / m};  // m may be subnormal: its reciprocal would overflow
   const double l = length(a);
-  if (!(l > 1e-300) || !std::isfinite(l)) return false;
-  a = a * (1.0 / l);
+  a = {a.x / l, a.y / l, a.z / l};
   return true;
+}
+
+// The direction from p to q; halves first, so that far-apart coordinates cannot overflow.
+Vec direction(Vec p, Vec q) {
+  Vec d = q * 0.5 - p * 0.5;
+  normalise(d);
+  return d;
+}
+
+bool finite(const Point& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 // A unit vector at right angles to the unit vector `d`.
@@ -170,7 +186,10 @@ double thin(const std::vector<Point>& vertices, std::vector<Polyline>& lines, st
     if (!removable(line, at)) return;
     const Node& n = nodes[line][at];
     const Vec a = point(line, n.prev), p = point(line, at), b = point(line, n.next);
-    queue.push({length(cross(p - a, b - a)), line, at, n.version});
+    const double area = length(cross(p - a, b - a));
+    // Coordinates near the limits of a double overflow here: such a vertex goes last.
+    queue.push(
+        {std::isfinite(area) ? area : std::numeric_limits<double>::max(), line, at, n.version});
   };
   for (std::size_t l = 0; l < lines.size(); ++l) {
     const std::size_t n = lines[l].vertices.size();
@@ -279,8 +298,8 @@ void add_tube(Tin& mesh, const std::vector<Point>& vertices, const Polyline& lin
   for (std::size_t i = 0; i < n; ++i) p[i] = vec(vertices[line.vertices[i]]);
   std::vector<Vec> d(segments);
   for (std::size_t i = 0; i < segments; ++i) {
-    d[i] = p[(i + 1) % n] - p[i];
-    normalise(d[i]);  // repeated positions were taken out: every segment has a direction
+    // Repeated positions were taken out: every segment has a direction.
+    d[i] = direction(p[i], p[(i + 1) % n]);
   }
   const std::size_t base = mesh.vertices.size();
   // The ring frame: u at right angles to the segment coming in, v = in × u.
@@ -378,6 +397,19 @@ Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options, L
     parts = &single;
   }
   std::vector<Shape> shapes;
+  for (const Geometry& part : *parts) {
+    const std::vector<Point>* vertices = part.vertices();
+    const auto kind = part.kind();
+    if (vertices == nullptr || (kind != GeometryKind::MultiLine && kind != GeometryKind::LineSet &&
+                                kind != GeometryKind::PointSet)) {
+      continue;
+    }
+    if (!std::all_of(vertices->begin(), vertices->end(), finite)) {
+      return vantor::helper::ErrorReport::message(
+          "Cannot make a mesh of " + part.name() +
+          ": its coordinates must be finite numbers, not NaN or infinity");
+    }
+  }
   for (Geometry& part : *parts) {
     if (const auto* l = part.get_if<MultiLine>()) {
       shapes.push_back({&part, &l->vertices, chain(l->vertices, l->segments), false, 0});

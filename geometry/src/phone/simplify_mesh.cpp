@@ -12,6 +12,7 @@
 #include "geometry/compact_vertices.hpp"
 #include "geometry/regular_grid.hpp"
 #include "geometry/s_grid.hpp"
+#include "helper/error_report.hpp"
 
 namespace vantor::geometry {
 namespace {
@@ -270,6 +271,16 @@ Result<Geometry> simplify_meshes(Geometry geometry, std::size_t budget, Simplifi
   result.from = std::accumulate(counts.begin(), counts.end(), std::size_t{0});
   result.to = result.from;
   if (result.from > budget) {
+    for (const Tin* tin : meshes) {
+      const auto finite = [](const Point& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+      };
+      if (!std::all_of(tin->vertices.begin(), tin->vertices.end(), finite)) {
+        return vantor::helper::ErrorReport::message(
+            "Cannot simplify " + tin->header.name +
+            ": its coordinates must be finite numbers, not NaN or infinity");
+      }
+    }
     const std::vector<std::size_t> shares = share_budget(counts, budget);
     result.to = 0;
     for (std::size_t i = 0; i < meshes.size(); ++i) {
