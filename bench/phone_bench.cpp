@@ -28,8 +28,8 @@ std::optional<Geometry> read_merged(const fs::path& path, benchmark::State& stat
     return std::nullopt;
   }
   vantor::parsers::gocad::GocadParseOptions options;
-  auto parsed = vantor::parsers::gocad::parse_gocad(path.parent_path(),
-                                                    path.filename().string(), options);
+  auto parsed =
+      vantor::parsers::gocad::parse_gocad(path.parent_path(), path.filename().string(), options);
   if (!parsed) {
     state.SkipWithError(parsed.error().display().c_str());
     return std::nullopt;
@@ -86,8 +86,8 @@ void BM_TubesClosedLines(benchmark::State& state) {
 void BM_MarkersMillionPoints(benchmark::State& state) {
   vantor::geometry::PointSet points;
   for (int i = 0; i < 1000000; ++i) {
-    points.vertices.push_back({512345.0 + (i % 1000) * 2.5, 7012345.0 + (i / 1000) * 2.5,
-                               -100.0 - (i % 37) * 0.5});
+    points.vertices.push_back(
+        {512345.0 + (i % 1000) * 2.5, 7012345.0 + (i / 1000) * 2.5, -100.0 - (i % 37) * 0.5});
   }
   const Geometry set(std::move(points));
   for (auto _ : state) {
