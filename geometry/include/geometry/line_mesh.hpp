@@ -34,10 +34,10 @@ struct LineMeshes {
 // Segments that continue each other (the end of one at the start of the next) form one line;
 // segments of no length are skipped; a vertex on no segment gets a marker.
 //
-// With a budget, a line part first drops the vertices that change its path least (the smallest
-// triangle with their neighbours first), then, if still too large, leaves out its shortest
-// lines; a point set keeps an evenly spaced subset of its points. Parts share the budget in
-// proportion to their full-detail triangles. The new parts keep their headers without
+// With a budget, a line part leaves out its shortest lines when even their ends alone would not
+// fit, then drops the vertices that change its paths least (the smallest triangle with their
+// neighbours first); a point set keeps an evenly spaced subset of its points. Parts share the
+// budget in proportion to their full-detail triangles. The new parts keep their headers without
 // property columns (which belonged to the old vertices). Other parts stay as they are.
 vantor::helper::Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options,
                                             LineMeshes& made);

@@ -232,10 +232,18 @@ double thin(const std::vector<Point>& vertices, std::vector<Polyline>& lines, st
   return deviation;
 }
 
-// Leaves out the shortest lines (the later of equal ones first) until the rest fit `budget`.
+// Triangles of a line thinned as far as it goes: its ends, or three points of a closed line.
+std::size_t least_triangles(const Polyline& line) {
+  const std::size_t least = line.closed ? 3 : 2;
+  return tube_triangles(std::min(line.vertices.size(), least), line.closed);
+}
+
+// Leaves out the shortest lines (the later of equal ones first) until the rest, thinned as far
+// as they go, fit `budget`.
 std::size_t leave_out(const std::vector<Point>& vertices, std::vector<Polyline>& lines,
                       std::size_t budget) {
-  std::size_t total = triangles_of(lines);
+  std::size_t total = 0;
+  for (const Polyline& line : lines) total += least_triangles(line);
   if (total <= budget) return 0;
   std::vector<double> lengths(lines.size(), 0.0);
   for (std::size_t l = 0; l < lines.size(); ++l) {
@@ -251,7 +259,7 @@ std::size_t leave_out(const std::vector<Point>& vertices, std::vector<Polyline>&
   std::vector<bool> keep(lines.size(), false);
   std::size_t used = 0;
   for (std::size_t l : order) {
-    const std::size_t n = tube_triangles(lines[l].vertices.size(), lines[l].closed);
+    const std::size_t n = least_triangles(lines[l]);
     if (used + n <= budget) {
       keep[l] = true;
       used += n;
@@ -456,8 +464,8 @@ Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options, L
     } else {
       if (shape.full > shares[i]) {
         made.thinned_lines = true;
-        made.deviation = std::max(made.deviation, thin(vertices, shape.lines, shares[i]));
         made.left_out_lines += leave_out(vertices, shape.lines, shares[i]);
+        made.deviation = std::max(made.deviation, thin(vertices, shape.lines, shares[i]));
       }
       for (const Polyline& line : shape.lines) {
         if (line.vertices.size() < 2) {
