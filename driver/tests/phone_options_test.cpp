@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "phone_step.hpp"
 #include "run_vantor.hpp"
 
 namespace {
@@ -144,6 +145,14 @@ TEST(PhoneOptions, ASolidOfInnerFacesOnlyIsAClearError) {
   EXPECT_EQ(result.err,
             "Error: \"The solid Twice has no outer face: each of its faces is shared by two "
             "tetrahedra\"\n");
+}
+
+TEST(PhoneOptions, DeviationsShowThreeSignificantDigits) {
+  const std::vector<std::pair<double, std::string>> cases = {
+      {1.47537, "1.48"},         {60.41, "60.4"}, {1234.56, "1235"},
+      {0.000123456, "0.000123"}, {0, "0"},        {-1, "0"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(vantor::deviation_text(value), text);
 }
 
 TEST(PhoneOptions, BadValuesAreCommandLineErrors) {
