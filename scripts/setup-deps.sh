@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libmeshoptimizer-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
   groff-base  # the test that renders the manual page

@@ -4,7 +4,8 @@
 # checks it), and name every option that takes a value in the case below.
 
 _vantor_options='-h --help -V --version -i --input-path -o --output-path --target-platform
---start-server -k --keep-going --all-gocad-extensions --all-objects -j --jobs'
+--start-server -k --keep-going --all-gocad-extensions --all-objects -j --jobs
+--max-triangles --solid-boundary --mesh-lines --line-radius'
 
 _vantor() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=
@@ -27,7 +28,7 @@ _vantor() {
       mapfile -t COMPREPLY < <(compgen -W 'android ios both' -- "$cur")
       return
       ;;
-    -j | --jobs)
+    -j | --jobs | --max-triangles | --line-radius)
       return  # a number
       ;;
   esac

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -38,6 +39,13 @@ struct Args {
   bool all_objects = false;
   // Threads that convert (-j); 0 takes the number of processors the process may use.
   unsigned jobs = 0;
+  // Meshes a phone can show (phone_step.hpp): a solid as its outer skin, lines as tubes and
+  // points as markers of `line_radius` (0: from the object's size), and at most
+  // `max_triangles` triangles per object (0: no limit).
+  bool solid_boundary = false;
+  bool mesh_lines = false;
+  double line_radius = 0.0;
+  std::uint64_t max_triangles = 0;
 };
 
 // The most threads -j accepts.

@@ -1,9 +1,14 @@
 #include "command_line.hpp"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vantor {
@@ -33,6 +38,10 @@ struct RawArgs {
   bool all_gocad_extensions = false;
   bool all_objects = false;
   unsigned jobs = 0;
+  bool solid_boundary = false;
+  bool mesh_lines = false;
+  double line_radius = 0.0;
+  std::uint64_t max_triangles = 0;
 };
 
 std::vector<std::string> platform_words() {
@@ -41,6 +50,52 @@ std::vector<std::string> platform_words() {
     words.emplace_back(target_platform_text(platform));
   }
   return words;
+}
+
+// "--max-triangles N": a whole number from 1; a sign, a fraction or a number beyond 64 bits is
+// refused rather than wrapped or rounded.
+std::string check_triangle_budget(const std::string& text) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 1) {
+    return "N must be a whole number from 1 to " +
+           std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", not " + text;
+  }
+  return {};
+}
+
+// "--line-radius R": a finite number above 0.
+std::string check_radius(const std::string& text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+      value <= 0) {
+    return "R must be a number above 0, not " + text;
+  }
+  return {};
+}
+
+// Options that make models a phone can show; without them every output stays as it is.
+void describe_phone_options(CLI::App& app, RawArgs& raw) {
+  app.add_option("--max-triangles", raw.max_triangles,
+                 "Simplify every object of more than N triangles to at most N (the parts of an "
+                 "object share N); one \"Simplified\" line per object. Phones show about "
+                 "100000 well")
+      ->type_name("N")
+      ->check(CLI::Validator(check_triangle_budget, "", "triangle budget"));
+  app.add_flag("--solid-boundary", raw.solid_boundary,
+               "Write a TSolid as its outer surface (the faces of one tetrahedron only), for "
+               "both targets");
+  CLI::Option* mesh_lines =
+      app.add_flag("--mesh-lines", raw.mesh_lines,
+                   "Write every PLine as tubes and every VSet as small octahedra, triangle "
+                   "meshes that both targets show");
+  app.add_option("--line-radius", raw.line_radius,
+                 "Radius of the tubes and markers of --mesh-lines, in model units. Defaults to "
+                 "0.5 % of each object's bounding-box diagonal")
+      ->type_name("R")
+      ->check(CLI::Validator(check_radius, "", "radius"))
+      ->needs(mesh_lines);
 }
 
 void describe_options(CLI::App& app, RawArgs& raw, std::string_view version) {
@@ -79,6 +134,7 @@ void describe_options(CLI::App& app, RawArgs& raw, std::string_view version) {
                  "Defaults to the number of processors this process may use")
       ->type_name("N")
       ->check(CLI::Range(1u, kMaxJobs));
+  describe_phone_options(app, raw);
   app.footer(kExamples);
 }
 
@@ -128,6 +184,10 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::string_vi
   args.all_gocad_extensions = raw.all_gocad_extensions;
   args.all_objects = raw.all_objects;
   args.jobs = raw.jobs;
+  args.solid_boundary = raw.solid_boundary;
+  args.mesh_lines = raw.mesh_lines;
+  args.line_radius = raw.line_radius;
+  args.max_triangles = raw.max_triangles;
   return {args, 0};
 }
 

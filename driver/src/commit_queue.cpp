@@ -7,6 +7,7 @@
 #include "conversion_run.hpp"
 #include "helper/file.hpp"
 #include "object_step.hpp"
+#include "phone_step.hpp"
 #include "writers/obj_writer.hpp"
 #include "writers/usd_writer.hpp"
 #include "writers/writer_context.hpp"
@@ -61,6 +62,10 @@ void run_job(const ConversionRun& run, ObjectJob& job) {
   if (!job.geometry && !job.produce_error) {
     vantor::helper::log::ScopedCapture capture(job.produce_events);
     Result<vantor::geometry::Geometry> produced = job.order.produce();
+    if (produced && prepares_for_phone(run.args)) {
+      produced =
+          prepare_for_phone(std::move(produced).value(), run.args, job.order.colour, job.notes);
+    }
     if (produced) {
       job.geometry.emplace(std::move(produced).value());
     } else {
@@ -172,6 +177,7 @@ Result<void> CommitQueue::commit_front(ConversionRun& run) {
   vantor::helper::log::replay(job.produce_events);
   vantor::helper::log::replay(job.write_events);
   if (!job.outcome) return commit_failure(run, job);
+  *run.console << job.notes;
   const auto& colour = job.order.colour;
   run.features.push_back(file_feature(job.order.feature_name, colour.r, colour.g, colour.b,
                                       job.order.parent_name, job.number));

@@ -52,6 +52,8 @@ struct ObjectJob {
   // Kept until the commit only when a rewrite under another number may need it (--keep-going).
   std::optional<vantor::geometry::Geometry> geometry;
   std::optional<vantor::helper::ErrorReport> produce_error;
+  // Console lines of the phone step ("Simplified ..."), printed at the commit.
+  std::string notes;
   std::vector<std::string> written;  // names of the files the writers created
   vantor::helper::Result<void> outcome;
   // Log events, replayed at the commit: those of producing are kept for a rewrite, which

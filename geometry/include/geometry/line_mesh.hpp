@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+
+#include "geometry/geometry.hpp"
+#include "helper/result.hpp"
+
+namespace vantor::geometry {
+
+struct LineMeshOptions {
+  // Radius of tubes and markers in model units; 0 takes 0.5 % of the diagonal of the box
+  // around the object's lines and points (1 when that box is a single point).
+  double radius = 0.0;
+  // Triangles the object may have in all; 0 for no limit.
+  std::size_t budget = 0;
+};
+
+// What mesh_lines did, for the console line.
+struct LineMeshes {
+  bool any = false;            // some part became a mesh
+  std::size_t from = 0;        // triangles the meshes have at full detail
+  std::size_t to = 0;          // triangles written
+  bool thinned_lines = false;  // some line lost vertices (or was left out) to fit the budget
+  double deviation = 0.0;      // farthest a dropped line vertex lies from the thinned line
+  std::size_t left_out_lines = 0;
+  std::size_t points = 0;       // points of the point sets
+  std::size_t kept_points = 0;  // points that got a marker
+};
+
+// Lines and points as triangle meshes, which every phone viewer shows: each MultiLine or
+// LineSet part becomes a Tin of tubes (six sides; one ring of vertices at each joint, its
+// plane mitred between the two segments; closed lines closed, open ends capped) and each
+// PointSet part a Tin of octahedra (eight triangles a point), all triangles facing outwards.
+// Segments that continue each other (the end of one at the start of the next) form one line;
+// segments of no length are skipped; a vertex on no segment gets a marker.
+//
+// With a budget, a line part leaves out its shortest lines when even their ends alone would not
+// fit, then drops the vertices that change its paths least (the smallest triangle with their
+// neighbours first); a point set keeps an evenly spaced subset of its points. Parts share the
+// budget in proportion to their full-detail triangles. The new parts keep their headers without
+// property columns (which belonged to the old vertices). Other parts stay as they are.
+vantor::helper::Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options,
+                                            LineMeshes& made);
+
+}  // namespace vantor::geometry
