@@ -34,6 +34,8 @@ struct Args {
   bool keep_going = false;
   // Also read GOCAD's own extensions pl, vs, so, vo, sg and ml.
   bool all_gocad_extensions = false;
+  // Write the browser preview page into <output>/preview/.
+  bool preview = false;
   // Threads that convert (-j); 0 takes the number of processors the process may use.
   unsigned jobs = 0;
 };

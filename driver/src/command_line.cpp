@@ -19,7 +19,9 @@ constexpr const char* kExamples =
     "  vantor -i models -o endpoint --keep-going\n"
     "      convert what can be converted and list what was skipped\n"
     "  vantor -i models -o endpoint --all-gocad-extensions\n"
-    "      also convert the project's .pl, .vs, .so, .vo, .sg and .ml files";
+    "      also convert the project's .pl, .vs, .so, .vo, .sg and .ml files\n"
+    "  vantor -i models -o endpoint --preview --start-server\n"
+    "      check the endpoint in a browser at the printed .../preview/ address";
 
 struct RawArgs {
   std::string input_path;
@@ -28,6 +30,7 @@ struct RawArgs {
   bool start_server = false;
   bool keep_going = false;
   bool all_gocad_extensions = false;
+  bool preview = false;
   unsigned jobs = 0;
 };
 
@@ -66,6 +69,10 @@ void describe_options(CLI::App& app, RawArgs& raw) {
                "is 1 when anything was skipped");
   app.add_flag("--all-gocad-extensions", raw.all_gocad_extensions,
                "Also read GOCAD files ending in .pl, .vs, .so, .vo, .sg and .ml");
+  app.add_flag("--preview", raw.preview,
+               "Also write a browser page into OUTPUT_PATH/preview/ that shows the endpoint as "
+               "each phone loads it (layers, models, triangle counts); open it through the "
+               "server, e.g. with --start-server");
   app.add_option("-j,--jobs", raw.jobs,
                  "Number of threads that convert; the output is the same for every number. "
                  "Defaults to the number of processors this process may use")
@@ -118,6 +125,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::ostream& 
   args.start_server = raw.start_server;
   args.keep_going = raw.keep_going;
   args.all_gocad_extensions = raw.all_gocad_extensions;
+  args.preview = raw.preview;
   args.jobs = raw.jobs;
   return {args, 0};
 }
