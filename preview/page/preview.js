@@ -346,15 +346,28 @@ function reason(error) {
   return error && error.message ? error.message : String(error);
 }
 
+// The vertices of a geometry: the loaders give each triangle or segment its own copies, so
+// those at one position count once, as in the file.
+function distinctVertices(geometry) {
+  const position = geometry.attributes.position;
+  if (geometry.index) return position.count;
+  const seen = new Set();
+  for (let i = 0; i < position.count; ++i) {
+    seen.add(`${position.getX(i)} ${position.getY(i)} ${position.getZ(i)}`);
+  }
+  return seen.size;
+}
+
 // Triangles and vertices the phone is handed for one loaded model.
 function countGeometry(object) {
   const counts = { triangles: 0, vertices: 0 };
   object.traverse((child) => {
     const geometry = child.geometry;
     if (!geometry || !geometry.attributes.position) return;
-    const vertices = geometry.attributes.position.count;
-    counts.vertices += vertices;
-    if (child.isMesh) counts.triangles += (geometry.index ? geometry.index.count : vertices) / 3;
+    counts.vertices += distinctVertices(geometry);
+    if (child.isMesh) {
+      counts.triangles += (geometry.index ? geometry.index.count : geometry.attributes.position.count) / 3;
+    }
   });
   return counts;
 }
