@@ -27,7 +27,6 @@ const state = {
   layers: [], // { name, parent, children, features, checkbox }
   features: [], // { name, id, colour, files, layer, checkbox, row, counts, byPlatform }
   platform: null,
-  loading: null, // the platform whose files are being loaded
 };
 
 // --- the 3D view ----------------------------------------------------------------------------
@@ -458,7 +457,6 @@ async function showPlatform(platform) {
   let done = state.features.length - todo.length;
   progress(done, state.features.length);
   $('progress').classList.remove('done');
-  state.loading = platform.key;
   let next = 0;
   const worker = async () => {
     while (next < todo.length) {
