@@ -8,8 +8,14 @@ packages=(
   libcli11-dev nlohmann-json3-dev libmeshoptimizer-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
+  chromium
   groff-base  # the test that renders the manual page
 )
+# The preview page's three.js and its browser test come from npm (preview/package-lock.json).
+# Node.js may come from elsewhere than Debian (its own packages bring npm): only what is
+# missing is installed.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 if [[ "${VANTOR_EXTRA_PACKAGES:-}" != "" ]]; then
   read -r -a extra <<<"$VANTOR_EXTRA_PACKAGES"
   packages+=("${extra[@]}")
@@ -21,7 +27,21 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+# npm ci only when preview/node_modules is missing or older than the lock file.
+install_npm_packages() {
+  local folder
+  folder="$(cd "$(dirname "${BASH_SOURCE[0]}")/../preview" && pwd)"
+  if [[ "$folder/node_modules/.package-lock.json" -nt "$folder/package-lock.json" ]]; then
+    return
+  fi
+  echo "setup-deps: npm ci in $folder"
+  (cd "$folder" && npm ci --no-audit --no-fund)
+}
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+  install_npm_packages
+  exit 0
+fi
 
 if ! command -v apt-get >/dev/null 2>&1; then
   echo "setup-deps: missing packages (${missing[*]}) and no apt-get on this machine;" \
@@ -45,3 +65,4 @@ if ! "${run[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; the
   "${run[@]}" apt-get update
   "${run[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+install_npm_packages

@@ -4,7 +4,7 @@
 # checks it), and name every option that takes a value in the case below.
 
 _vantor_options='-h --help -V --version -i --input-path -o --output-path --target-platform
---start-server -k --keep-going --all-gocad-extensions --all-objects -j --jobs
+--start-server -k --keep-going --all-gocad-extensions --all-objects --preview -j --jobs
 --max-triangles --solid-boundary --mesh-lines --line-radius'
 
 _vantor() {

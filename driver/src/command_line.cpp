@@ -27,7 +27,12 @@ constexpr const char* kExamples =
     "  vantor -i models -o endpoint --all-gocad-extensions\n"
     "      also convert the project's .pl, .vs, .so, .vo, .sg, .ml and .wl files\n"
     "  vantor -i models -o endpoint --target-platform android --all-objects\n"
-    "      also convert the points, lines and wells that share a file with surfaces";
+    "      also convert the points, lines and wells that share a file with surfaces\n"
+    "  vantor -i models -o endpoint --preview --start-server\n"
+    "      check the endpoint in a browser at the printed .../preview/ address\n"
+    "  vantor -i models -o endpoint --all-gocad-extensions --all-objects --solid-boundary \\\n"
+    "         --mesh-lines --max-triangles 100000 --keep-going\n"
+    "      models a phone shows well: solids as skins, lines and points as meshes";
 
 struct RawArgs {
   std::string input_path;
@@ -37,6 +42,7 @@ struct RawArgs {
   bool keep_going = false;
   bool all_gocad_extensions = false;
   bool all_objects = false;
+  bool preview = false;
   unsigned jobs = 0;
   bool solid_boundary = false;
   bool mesh_lines = false;
@@ -129,6 +135,10 @@ void describe_options(CLI::App& app, RawArgs& raw, std::string_view version) {
                "Convert every object of a GOCAD file in file order, whatever kinds it mixes; by "
                "default a file holding TSurfs converts only those (a \"Not converted\" line "
                "names the others)");
+  app.add_flag("--preview", raw.preview,
+               "Also write a browser page into OUTPUT_PATH/preview/ that shows the endpoint as "
+               "each phone loads it (layers, models, triangle counts); open it through the "
+               "server, e.g. with --start-server");
   app.add_option("-j,--jobs", raw.jobs,
                  "Number of threads that convert; the output is the same for every number. "
                  "Defaults to the number of processors this process may use")
@@ -183,6 +193,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::string_vi
   args.keep_going = raw.keep_going;
   args.all_gocad_extensions = raw.all_gocad_extensions;
   args.all_objects = raw.all_objects;
+  args.preview = raw.preview;
   args.jobs = raw.jobs;
   args.solid_boundary = raw.solid_boundary;
   args.mesh_lines = raw.mesh_lines;

@@ -182,6 +182,7 @@ Result<void> CommitQueue::commit_front(ConversionRun& run) {
   run.features.push_back(file_feature(job.order.feature_name, colour.r, colour.g, colour.b,
                                       job.order.parent_name, job.number));
   run.geometry_counter = job.number + 1;
+  if (run.args.preview) run.object_files.push_back(std::move(job.written));
   return {};
 }
 

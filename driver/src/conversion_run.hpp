@@ -29,6 +29,8 @@ struct ConversionRun {
   std::unordered_map<std::string, std::string> directory_names;
   // The entries of the endpoint description, in walk order.
   std::vector<FeatureEntry> features;
+  // With --preview: the names of the files written into each numbered folder, by number.
+  std::vector<std::vector<std::string>> object_files;
   // Objects converted so far: names the next output sub-folder and becomes each object's id.
   std::int64_t geometry_counter = 0;
   // Objects and files skipped with --keep-going, each reported by one line on `errors`.

@@ -13,13 +13,19 @@ namespace vantor {
 using vantor::helper::ErrorReport;
 using vantor::helper::Result;
 
-Result<void> host_output(const std::filesystem::path& output_path, std::ostream& console) {
+Result<void> host_output(const std::filesystem::path& output_path, bool preview,
+                         std::ostream& console) {
   VANTOR_TRY(std::string folder, path_text(output_path));
   const std::optional<std::string> address = platform::own_ipv4_address();
   console << "\nStarting up server and hosting " << folder << " ...\n";
   if (address) {
     console << "Manually add \"http://" << *address
             << ":8000\" to your endpoints in Orvela[AR] to access your models now.\n";
+  }
+  if (preview) {
+    // The server listens on every interface: this machine's own browser reaches it as localhost.
+    console << "Open \"http://" << address.value_or("localhost")
+            << ":8000/preview/\" in a browser to preview the endpoint.\n";
   }
   // The server may run for hours: the user must see the address before it starts.
   console.flush();

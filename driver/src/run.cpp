@@ -6,6 +6,7 @@
 #include "conversion_run.hpp"
 #include "description.hpp"
 #include "hosting.hpp"
+#include "preview_page.hpp"
 #include "progress_line.hpp"
 #include "walk.hpp"
 
@@ -18,6 +19,8 @@ namespace {
 
 Result<void> convert_and_describe(ConversionRun& run) {
   const Args& args = run.args;
+  // Found out before anything is converted, not after.
+  if (args.preview && !preview_available()) return write_preview(args.output_path, {});
   const std::filesystem::path api_folder = args.output_path / "api";
   std::error_code ec;
   std::filesystem::create_directories(api_folder, ec);
@@ -40,6 +43,7 @@ Result<void> convert_and_describe(ConversionRun& run) {
 
   VANTOR_TRY(const std::string description, describe(run.features));
   VANTOR_TRY_VOID(write_description(run.description_path, description));
+  if (args.preview) VANTOR_TRY_VOID(write_preview(args.output_path, run.object_files));
   if (run.skipped > 0) {
     *run.errors << "Skipped " << run.skipped << " of " << run.geometry_counter + run.skipped
                 << " objects\n";
@@ -71,7 +75,7 @@ Result<RunSummary> run_conversion(const Args& args, const RunOutput& output) {
   run.feature_files_folder = args.output_path / "featurefiles" / "0";
   VANTOR_TRY_VOID(convert_and_describe(run));
 
-  if (args.start_server) VANTOR_TRY_VOID(host_output(args.output_path, console));
+  if (args.start_server) VANTOR_TRY_VOID(host_output(args.output_path, args.preview, console));
   return RunSummary{run.geometry_counter, run.skipped};
 }
 

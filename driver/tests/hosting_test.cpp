@@ -48,6 +48,28 @@ TEST(Hosting, StartsTheServerOnTheOutputFolderAndWaits) {
   EXPECT_TRUE(std::regex_match(result.out, console)) << result.out;
 }
 
+// With --preview the page's address follows: this machine's address, or localhost.
+TEST(Hosting, NamesThePreviewPage) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "in");
+  install_python(dir.path() / "bin", dir.path() / "args.txt", 0);
+  const auto result = run_vantor({"-i", "in", "-o", "out", "--preview", "--start-server"},
+                                 dir.path(), {(dir.path() / "bin").string()});
+  if (result.status == 1 && result.err.find("without the preview page") != std::string::npos) {
+    GTEST_SKIP() << "built without the preview page";
+  }
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::regex lines(
+      "[^]*Starting up server and hosting out \\.\\.\\.\n"
+      "(Manually add \"http://([0-9.]+):8000\" to your endpoints in Orvela\\[AR\\] to access your "
+      "models now\\.\n)?"
+      "Open \"http://([0-9.]+|localhost):8000/preview/\" in a browser to preview the "
+      "endpoint\\.\n");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(result.out, match, lines)) << result.out;
+  EXPECT_EQ(match[3], match[1].matched ? match[2].str() : "localhost");
+}
+
 TEST(Hosting, WithoutPython3TheRunFails) {
   ScratchDir dir;
   fs::create_directories(dir.path() / "in");

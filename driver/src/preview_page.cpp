@@ -1,0 +1,34 @@
+#include "preview_page.hpp"
+
+#include <system_error>
+
+#include "preview/file_list.hpp"
+#include "preview/page_files.hpp"
+#include "replace_file.hpp"
+
+namespace vantor {
+
+using vantor::helper::ErrorReport;
+using vantor::helper::Result;
+
+bool preview_available() { return !vantor::preview::page_files().empty(); }
+
+Result<void> write_preview(const std::filesystem::path& output_path,
+                           const std::vector<std::vector<std::string>>& object_files) {
+  if (!preview_available()) {
+    return ErrorReport::message(
+        "This vantor was built without the preview page (three.js was not installed)");
+  }
+  const std::filesystem::path folder = output_path / kPreviewFolder;
+  for (const vantor::preview::PageFile& file : vantor::preview::page_files()) {
+    const std::filesystem::path path = folder / std::filesystem::path(file.path);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return ErrorReport::io(ec);
+    VANTOR_TRY_VOID(platform::replace_file(path, file.bytes));
+  }
+  return platform::replace_file(folder / "files.json",
+                                vantor::preview::file_list_text(object_files));
+}
+
+}  // namespace vantor

@@ -1,0 +1,540 @@
+// The endpoint preview: loads the endpoint this page lies in (its description and, per feature,
+// the files a phone loads) with three.js and draws it. Everything comes from the endpoint
+// itself: no network beyond the server that serves it.
+import * as THREE from 'three';
+import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
+import { MTLLoader } from 'three/addons/loaders/MTLLoader.js';
+import { OBJLoader } from 'three/addons/loaders/OBJLoader.js';
+import { USDLoader } from 'three/addons/loaders/USDLoader.js';
+
+// The page lies in <endpoint>/preview/.
+const kDescriptionUrl = '../api/features';
+const kFeatureFilesUrl = '../featurefiles/0/';
+// Written beside the page: the files each feature's folder got in the run that wrote it.
+const kFileListUrl = 'files.json';
+// Enough to keep a local server busy without holding every model in flight at once.
+const kParallelLoads = 6;
+
+// What each phone loads from a feature's folder.
+const kPlatforms = [
+  { key: 'ios', label: 'iOS (.usda)', extension: '.usda' },
+  { key: 'android', label: 'Android (.obj, .mtl)', extension: '.obj' },
+];
+
+const $ = (id) => document.getElementById(id);
+
+const state = {
+  layers: [], // { name, parent, children, features, checkbox }
+  features: [], // { name, id, colour, files, layer, checkbox, row, counts, byPlatform }
+  platform: null,
+};
+
+// --- the 3D view ----------------------------------------------------------------------------
+
+const canvas = $('canvas');
+// The drawing buffer is kept so that what is shown can be read back (tests, screenshots).
+const renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
+renderer.setPixelRatio(window.devicePixelRatio);
+const scene = new THREE.Scene();
+scene.background = new THREE.Color(0xf4f5f7);
+const camera = new THREE.PerspectiveCamera(45, 1, 0.1, 1000);
+// Looking down at an angle, as a geologist first looks at a block model.
+camera.position.set(6, 8, 10);
+scene.add(camera);
+scene.add(new THREE.HemisphereLight(0xffffff, 0x8d8d8d, 1.6));
+const headlight = new THREE.DirectionalLight(0xffffff, 1.8);
+headlight.position.set(0.5, 1, 2);
+camera.add(headlight);
+const controls = new OrbitControls(camera, canvas);
+controls.screenSpacePanning = true;
+
+// model scales the vertical (y in both phone formats) for the exaggeration; content moves the
+// models to the origin, since projected coordinates in the millions lose precision on the GPU.
+const model = new THREE.Group();
+const content = new THREE.Group();
+model.add(content);
+scene.add(model);
+let contentPlaced = false;
+
+let renderQueued = false;
+function requestRender() {
+  if (renderQueued) return;
+  renderQueued = true;
+  requestAnimationFrame(() => {
+    renderQueued = false;
+    renderer.render(scene, camera);
+  });
+}
+
+function resize() {
+  const width = canvas.clientWidth;
+  const height = canvas.clientHeight;
+  if (width === 0 || height === 0) return;
+  renderer.setSize(width, height, false);
+  camera.aspect = width / height;
+  camera.updateProjectionMatrix();
+  requestRender();
+}
+new ResizeObserver(resize).observe(canvas);
+controls.addEventListener('change', requestRender);
+
+function visibleBox(objects) {
+  const box = new THREE.Box3();
+  model.updateMatrixWorld(true);
+  for (const object of objects) {
+    if (object && object.visible) box.expandByObject(object);
+  }
+  return box;
+}
+
+let flight = null;
+// Moves the camera, keeping its direction, so that `box` fills the view.
+function frame(box, animate) {
+  if (box.isEmpty()) return;
+  const sphere = box.getBoundingSphere(new THREE.Sphere());
+  const radius = Math.max(sphere.radius, 1e-6);
+  const distance = (radius / Math.sin(THREE.MathUtils.degToRad(camera.fov / 2))) * 1.1;
+  const direction = camera.position.clone().sub(controls.target).normalize();
+  if (direction.lengthSq() === 0) direction.set(0, 0, 1);
+  const target = sphere.center.clone();
+  const position = target.clone().addScaledVector(direction, distance);
+  camera.near = distance / 1000;
+  camera.far = distance * 100;
+  camera.updateProjectionMatrix();
+  if (flight) cancelAnimationFrame(flight);
+  if (!animate) {
+    controls.target.copy(target);
+    camera.position.copy(position);
+    controls.update();
+    requestRender();
+    return;
+  }
+  const fromTarget = controls.target.clone();
+  const fromPosition = camera.position.clone();
+  const start = performance.now();
+  const step = (now) => {
+    const t = Math.min((now - start) / 600, 1);
+    const eased = t * t * (3 - 2 * t);
+    controls.target.lerpVectors(fromTarget, target, eased);
+    camera.position.lerpVectors(fromPosition, position, eased);
+    controls.update();
+    requestRender();
+    flight = t < 1 ? requestAnimationFrame(step) : null;
+  };
+  flight = requestAnimationFrame(step);
+}
+
+function shownObjects() {
+  return state.features.map((feature) => feature.byPlatform.get(state.platform)?.object);
+}
+
+function fitAll(animate) {
+  frame(visibleBox(shownObjects()), animate);
+}
+
+$('fit').addEventListener('click', () => fitAll(true));
+
+$('exaggeration').addEventListener('input', (event) => {
+  const factor = Number(event.target.value);
+  $('exaggeration-value').textContent = `${factor}×`;
+  model.scale.y = factor;
+  requestRender();
+});
+
+// A click (not a drag) on a model names its feature.
+let pressed = null;
+canvas.addEventListener('pointerdown', (event) => {
+  pressed = { x: event.clientX, y: event.clientY };
+});
+canvas.addEventListener('pointerup', (event) => {
+  if (!pressed || Math.hypot(event.clientX - pressed.x, event.clientY - pressed.y) > 4) return;
+  const rect = canvas.getBoundingClientRect();
+  const pointer = new THREE.Vector2(
+    ((event.clientX - rect.left) / rect.width) * 2 - 1,
+    -((event.clientY - rect.top) / rect.height) * 2 + 1,
+  );
+  const raycaster = new THREE.Raycaster();
+  raycaster.setFromCamera(pointer, camera);
+  raycaster.params.Line.threshold = camera.position.distanceTo(controls.target) / 200;
+  raycaster.params.Points.threshold = raycaster.params.Line.threshold;
+  const hit = raycaster
+    .intersectObjects(shownObjects().filter((object) => object && object.visible), true)
+    .find((candidate) => isShown(candidate.object));
+  const picked = $('picked');
+  if (!hit) {
+    picked.hidden = true;
+    return;
+  }
+  let object = hit.object;
+  while (object && !object.userData.feature) object = object.parent;
+  const feature = object.userData.feature;
+  picked.textContent = `${feature.name} (${layerPath(feature.layer)})`;
+  picked.hidden = false;
+});
+
+function isShown(object) {
+  for (let o = object; o; o = o.parent) {
+    if (!o.visible) return false;
+  }
+  return true;
+}
+
+// --- the description and the layer tree -----------------------------------------------------
+
+// The description names parents by folder name only: a name stands for the folder of that name
+// recorded last, as the folder tree is walked so that a folder is listed before its files.
+function readDescription(description) {
+  if (!description || !Array.isArray(description.data)) {
+    throw new Error('api/features is not an endpoint description');
+  }
+  const root = { name: '', parent: null, children: [], features: [] };
+  const byName = new Map();
+  for (const entry of description.data) {
+    if (entry.classType === 'feature') {
+      const props = new Map((entry.objectProps ?? []).map((p) => [p.name, p.value]));
+      const layer = byName.get(entry.parent) ?? root;
+      const feature = {
+        name: entry.name,
+        id: Number(props.get('id')),
+        colour: ['color_red', 'color_green', 'color_blue'].map((key) => Number(props.get(key))),
+        layer,
+        byPlatform: new Map(),
+      };
+      layer.features.push(feature);
+      state.features.push(feature);
+    } else {
+      const parent = entry.classType === 'modelElementRoot' ? root : byName.get(entry.parent) ?? root;
+      const layer = { name: entry.name, parent, children: [], features: [] };
+      parent.children.push(layer);
+      state.layers.push(layer);
+      byName.set(entry.name, layer);
+    }
+  }
+  return root;
+}
+
+function layerPath(layer) {
+  const names = [];
+  for (let l = layer; l && l.parent; l = l.parent) names.unshift(l.name);
+  return names.length > 0 ? names.join(' / ') : 'no layer';
+}
+
+function checkbox(label) {
+  const box = document.createElement('input');
+  box.type = 'checkbox';
+  box.checked = true;
+  box.title = `Show ${label}`;
+  box.addEventListener('change', applyVisibility);
+  return box;
+}
+
+function cssColour([r, g, b]) {
+  const channel = (v) => Math.round(Math.min(Math.max(Number.isFinite(v) ? v : 1, 0), 1) * 255);
+  return `rgb(${channel(r)}, ${channel(g)}, ${channel(b)})`;
+}
+
+function buildTree(layer, list) {
+  for (const child of layer.children) {
+    const item = document.createElement('li');
+    item.className = 'layer';
+    const row = document.createElement('div');
+    row.className = 'row';
+    child.checkbox = checkbox(child.name);
+    child.checkbox.dataset.layer = child.name;
+    const name = document.createElement('span');
+    name.textContent = child.name;
+    row.append(child.checkbox, name);
+    const sub = document.createElement('ul');
+    item.append(row, sub);
+    list.append(item);
+    buildTree(child, sub);
+  }
+  for (const feature of layer.features) {
+    const item = document.createElement('li');
+    item.className = 'feature';
+    item.dataset.id = String(feature.id);
+    const row = document.createElement('div');
+    row.className = 'row';
+    feature.checkbox = checkbox(feature.name);
+    feature.checkbox.dataset.feature = String(feature.id);
+    const swatch = document.createElement('span');
+    swatch.className = 'swatch';
+    swatch.style.background = cssColour(feature.colour);
+    const name = document.createElement('span');
+    name.className = 'name';
+    name.textContent = feature.name;
+    name.title = 'Fly to it';
+    name.addEventListener('click', () => {
+      const object = feature.byPlatform.get(state.platform)?.object;
+      if (object) frame(visibleBox([object]), true);
+    });
+    feature.counts = document.createElement('span');
+    feature.counts.className = 'counts';
+    row.append(feature.checkbox, swatch, name, feature.counts);
+    item.append(row);
+    feature.row = item;
+    list.append(item);
+  }
+}
+
+function featureChecked(feature) {
+  if (!feature.checkbox.checked) return false;
+  for (let l = feature.layer; l && l.parent; l = l.parent) {
+    if (!l.checkbox.checked) return false;
+  }
+  return true;
+}
+
+// Shows the features of the current platform whose box and layers' boxes are all checked.
+function applyVisibility() {
+  let shown = 0;
+  for (const feature of state.features) {
+    for (const [platform, loaded] of feature.byPlatform) {
+      if (!loaded.object) continue;
+      loaded.object.visible = platform === state.platform && featureChecked(feature);
+      if (loaded.object.visible) ++shown;
+    }
+  }
+  document.body.dataset.shown = String(shown);
+  requestRender();
+}
+
+// --- loading --------------------------------------------------------------------------------
+
+function message(text) {
+  const item = document.createElement('li');
+  item.textContent = text;
+  $('messages').append(item);
+}
+
+async function fetchOk(url, as) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
+  return response[as]();
+}
+
+function fileUrl(feature, name) {
+  return `${kFeatureFilesUrl}${feature.id}/${encodeURIComponent(name)}`;
+}
+
+// The OBJ file with the materials of the library its mtllib line names, as a phone reads it. A
+// library that fails costs only the colours: the model still shows, and the failure is listed.
+async function loadObj(feature, name, failures) {
+  const text = await fetchOk(fileUrl(feature, name), 'text');
+  const loader = new OBJLoader();
+  const library = /^mtllib[ \t]+(.+?)[ \t]*$/m.exec(text);
+  if (library) {
+    try {
+      const url = fileUrl(feature, library[1]);
+      const materials = await new MTLLoader().loadAsync(url);
+      materials.preload();
+      loader.setMaterials(materials);
+    } catch (error) {
+      failures.push(`${library[1]}: ${reason(error)}`);
+    }
+  }
+  return loader.parse(text);
+}
+
+function loadUsd(feature, name) {
+  return new USDLoader().loadAsync(fileUrl(feature, name));
+}
+
+function reason(error) {
+  if (error && error.response) return `${error.response.status} ${error.response.statusText}`;
+  return error && error.message ? error.message : String(error);
+}
+
+// The vertices of a geometry: the loaders give each triangle or segment its own copies, so
+// those at one position count once, as in the file.
+function distinctVertices(geometry) {
+  const position = geometry.attributes.position;
+  if (geometry.index) return position.count;
+  const seen = new Set();
+  for (let i = 0; i < position.count; ++i) {
+    seen.add(`${position.getX(i)} ${position.getY(i)} ${position.getZ(i)}`);
+  }
+  return seen.size;
+}
+
+// Triangles and vertices the phone is handed for one loaded model.
+function countGeometry(object) {
+  const counts = { triangles: 0, vertices: 0 };
+  object.traverse((child) => {
+    const geometry = child.geometry;
+    if (!geometry || !geometry.attributes.position) return;
+    counts.vertices += distinctVertices(geometry);
+    if (child.isMesh) {
+      counts.triangles += (geometry.index ? geometry.index.count : geometry.attributes.position.count) / 3;
+    }
+  });
+  return counts;
+}
+
+function prepare(object, feature) {
+  object.traverse((child) => {
+    // Geological surfaces are open sheets: both sides must show, as in the phone viewers.
+    const materials = Array.isArray(child.material) ? child.material : [child.material];
+    for (const material of materials) {
+      if (material && child.isMesh) material.side = THREE.DoubleSide;
+    }
+  });
+  object.userData.feature = feature;
+}
+
+// Loads the files of `platform` for one feature; records what failed, and never throws.
+async function loadFeature(feature, platform) {
+  const loaded = { object: null, failed: false, counts: null };
+  feature.byPlatform.set(platform.key, loaded);
+  const names = (feature.files ?? []).filter((name) => name.endsWith(platform.extension));
+  const failures = [];
+  if (!feature.files) failures.push('no file list for this feature');
+  else if (names.length === 0) failures.push(`no ${platform.extension} file`);
+  const group = new THREE.Group();
+  for (const name of names) {
+    try {
+      const object = platform.key === 'ios' ? await loadUsd(feature, name) : await loadObj(feature, name, failures);
+      group.add(object);
+    } catch (error) {
+      failures.push(`${name}: ${reason(error)}`);
+    }
+  }
+  for (const failure of failures) {
+    message(`${feature.name} (featurefiles/0/${feature.id}): ${failure}`);
+  }
+  loaded.failed = failures.length > 0;
+  if (group.children.length > 0) {
+    prepare(group, feature);
+    loaded.object = group;
+    loaded.counts = countGeometry(group);
+    placeContent(group);
+    content.add(group);
+  }
+}
+
+// Moves the models so that the first one loaded sits at the origin; the offset stays for all.
+function placeContent(object) {
+  if (contentPlaced) return;
+  const box = new THREE.Box3().setFromObject(object);
+  if (box.isEmpty()) return;
+  content.position.copy(box.getCenter(new THREE.Vector3()).negate());
+  contentPlaced = true;
+}
+
+const numberFormat = new Intl.NumberFormat('en');
+
+function showCounts() {
+  const total = { triangles: 0, vertices: 0 };
+  for (const feature of state.features) {
+    const loaded = feature.byPlatform.get(state.platform);
+    feature.row.classList.toggle('failed', Boolean(loaded && loaded.failed));
+    if (!loaded || !loaded.counts) {
+      feature.counts.textContent = '';
+      continue;
+    }
+    const { triangles, vertices } = loaded.counts;
+    feature.counts.textContent = `${numberFormat.format(triangles)} ▲ · ${numberFormat.format(vertices)} v`;
+    feature.counts.title = `${triangles} triangles, ${vertices} vertices`;
+    total.triangles += triangles;
+    total.vertices += vertices;
+  }
+  $('totals').textContent =
+    `${numberFormat.format(total.triangles)} triangles, ` +
+    `${numberFormat.format(total.vertices)} vertices in total`;
+}
+
+function progress(done, total) {
+  $('progress-bar').max = Math.max(total, 1);
+  $('progress-bar').value = done;
+  $('progress-text').textContent = `Loading ${done} of ${total} features…`;
+}
+
+async function showPlatform(platform) {
+  state.platform = platform.key;
+  const body = document.body;
+  body.dataset.state = 'loading';
+  const todo = state.features.filter((feature) => !feature.byPlatform.has(platform.key));
+  let done = state.features.length - todo.length;
+  progress(done, state.features.length);
+  $('progress').classList.remove('done');
+  let next = 0;
+  const worker = async () => {
+    while (next < todo.length) {
+      const feature = todo[next++];
+      await loadFeature(feature, platform);
+      progress(++done, state.features.length);
+      if (state.platform === platform.key) {
+        applyVisibility();
+        showCounts();
+      }
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(kParallelLoads, todo.length) }, worker));
+  if (state.platform !== platform.key) return; // switched meanwhile: that load reports
+  const loaded = state.features.filter((f) => f.byPlatform.get(platform.key)?.object).length;
+  const failed = state.features.filter((f) => f.byPlatform.get(platform.key)?.failed).length;
+  applyVisibility();
+  showCounts();
+  fitAll(false);
+  $('progress').classList.add('done');
+  $('progress-text').textContent =
+    `${loaded} of ${state.features.length} features shown` + (failed > 0 ? `, ${failed} failed` : '');
+  body.dataset.features = String(state.features.length);
+  body.dataset.loaded = String(loaded);
+  body.dataset.failed = String(failed);
+  body.dataset.platform = platform.key;
+  // The last frame must be drawn before anyone reads the state.
+  requestAnimationFrame(() => requestAnimationFrame(() => { body.dataset.state = 'done'; }));
+}
+
+function offerPlatforms(platforms, chosen) {
+  const fieldset = $('platforms');
+  for (const platform of platforms) {
+    const label = document.createElement('label');
+    const radio = document.createElement('input');
+    radio.type = 'radio';
+    radio.name = 'platform';
+    radio.value = platform.key;
+    radio.checked = platform === chosen;
+    radio.addEventListener('change', () => showPlatform(platform));
+    label.append(radio, ` ${platform.label}`);
+    fieldset.append(label);
+  }
+  fieldset.hidden = platforms.length === 0;
+}
+
+async function start() {
+  const [description, fileList] = await Promise.allSettled([
+    fetchOk(kDescriptionUrl, 'json'),
+    fetchOk(kFileListUrl, 'json'),
+  ]);
+  if (description.status === 'rejected') {
+    throw new Error(`api/features: ${reason(description.reason)}`);
+  }
+  const root = readDescription(description.value);
+  if (fileList.status === 'rejected') {
+    message(`preview/${kFileListUrl}: ${reason(fileList.reason)}`);
+  } else {
+    const perFolder = fileList.value.featurefiles ?? [];
+    for (const feature of state.features) feature.files = perFolder[feature.id];
+  }
+  buildTree(root, $('tree'));
+
+  const present = kPlatforms.filter((platform) =>
+    state.features.some((feature) => (feature.files ?? []).some((n) => n.endsWith(platform.extension))),
+  );
+  const asked = new URLSearchParams(location.search).get('platform');
+  const chosen = present.find((platform) => platform.key === asked) ?? present[0] ?? kPlatforms[0];
+  offerPlatforms(present, chosen);
+  await showPlatform(chosen);
+}
+
+start().catch((error) => {
+  message(`The endpoint could not be read: ${reason(error)}`);
+  $('progress-text').textContent = 'Nothing to show';
+  const body = document.body;
+  body.dataset.features = '0';
+  body.dataset.loaded = '0';
+  body.dataset.failed = '0';
+  body.dataset.state = 'done';
+});
