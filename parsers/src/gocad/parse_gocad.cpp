@@ -60,13 +60,14 @@ Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions
                                     std::uint64_t buffer_start) {
   VANTOR_TRY(const FirstLine first, read_first_line(buffer));
   const std::string_view fallback_name = options.fallback_name;
-  if (first.type == GocadType::SGrid)
+  if (first.type == GocadType::SGrid) {
     return read_s_grid(buffer, dir, options.z_mode, fallback_name);
+  }
+  if (first.type == GocadType::Well) {
+    return read_well(buffer, options.z_mode, options.group_zpositive, fallback_name);
+  }
   VANTOR_TRY(HeaderRecords header, read_header_records(buffer, HeaderMode::Parse));
   inherit_zpositive(header.records, options.group_zpositive);
-  // A well has no body records: its header records run to its END line.
-  if (first.type == GocadType::Well)
-    return read_well(header.records, options.z_mode, fallback_name);
   if (!is_mesh_type(first.type)) {
     return read_voxet_or_gsurf(header.records, first.type, dir, options.z_mode, fallback_name);
   }
