@@ -65,11 +65,11 @@ Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions
     return read_s_grid(buffer, side_files, options.z_mode, options.s_grid_property_values,
                        fallback_name);
   }
+  if (first.type == GocadType::Well) {
+    return read_well(buffer, options.z_mode, options.group_zpositive, fallback_name);
+  }
   VANTOR_TRY(HeaderRecords header, read_header_records(buffer, HeaderMode::Parse));
   inherit_zpositive(header.records, options.group_zpositive);
-  // A well has no body records: its header records run to its END line.
-  if (first.type == GocadType::Well)
-    return read_well(header.records, options.z_mode, fallback_name);
   if (!is_mesh_type(first.type)) {
     return read_voxet_or_gsurf(header.records, first.type, side_files, options.z_mode,
                                fallback_name);

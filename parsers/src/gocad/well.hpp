@@ -2,17 +2,21 @@
 
 // A GOCAD Well read as the line of its path.
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "helper/result.hpp"
 #include "parsers/file_geometries.hpp"
 #include "parsers/gocad/geom_info.hpp"
+#include "parsers/gocad/parse_buffer.hpp"
 #include "parsers/gocad/record.hpp"
 
 namespace vantor::parsers::gocad {
 
-// The path of a well from all its records (a well has no body records): one MultiLine part
+// The path of a well from the text after its first line, read to its END line in one pass
+// (a well has no body records; group_zpositive as for other objects): one MultiLine part
 // from the reference point `WREF x y z` through its stations, either `PATH zm z dx dy` lines
 // (the point x+dx, y+dy, z; a first station at measured depth 0 is the collar and replaces the
 // reference point) or `STATION md inclination azimuth` lines of a "Minimum Curvature"
@@ -23,7 +27,8 @@ namespace vantor::parsers::gocad {
 // station before WREF, both forms in one well, a value that is no finite number, a count of
 // values other than the form's, an inclination outside [0, 180], a decreasing measured depth,
 // another survey method, or no WREF at all.
-vantor::helper::Result<FileGeometries> read_well(const std::vector<GocadRecord>& records,
-                                                 ZMode z_mode, std::string_view fallback_name);
+vantor::helper::Result<FileGeometries> read_well(ParseBuffer& buffer, ZMode z_mode,
+                                                 const std::optional<std::string>& group_zpositive,
+                                                 std::string_view fallback_name);
 
 }  // namespace vantor::parsers::gocad
