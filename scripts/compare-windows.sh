@@ -64,6 +64,11 @@ compare examples examples
 compare examples-k examples -k
 compare examples-j2 examples -j 2
 compare examples-android examples --target-platform android -j 2
+# Folder and file names outside ASCII (Latin, CJK, and beyond the BMP), absolute paths.
+names="$work/Modèles 漢字"
+mkdir -p "$names"
+cp -r examples "$names/Couche é😀"
+compare names "$names"
 
 if [[ -d "$corpus" ]]; then
   compare corpus-k "$corpus" -k

@@ -1,5 +1,7 @@
 #include "path_text.hpp"
 
+#include <algorithm>
+
 #include "helper/native_text.hpp"
 
 namespace vantor {
@@ -14,8 +16,13 @@ vantor::helper::ErrorReport invalid_text(const std::filesystem::path& path) {
 }  // namespace
 
 vantor::helper::Result<std::string> path_text(const std::filesystem::path& path) {
-  if (std::optional<std::string> text = helper::native_utf8(path.native())) return *std::move(text);
-  return invalid_text(path);
+  std::optional<std::string> text = helper::native_utf8(path.native());
+  if (!text) return invalid_text(path);
+#if defined(_WIN32)
+  // Forward slashes, as Windows accepts them too: the lines written are those of Linux.
+  std::replace(text->begin(), text->end(), '\\', '/');
+#endif
+  return *std::move(text);
 }
 
 vantor::helper::Result<std::string> name_text(const std::filesystem::path& entry) {
