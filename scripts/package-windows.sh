@@ -17,7 +17,13 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name="vantor-$version-windows-x86_64"
 stamp="$(git -C "$repo" log -1 --format=%ct 2>/dev/null || echo 315532800)"
 
-python3 - "$build/$name.zip" "$name" "$stamp" "$exe" "$repo/README.md" <<'PY'
+# The symbol table is for debugging the build, not for users: 5.5 MB become 3 MB.
+stage="$(mktemp -d)"
+trap 'rm -rf "$stage"' EXIT
+cp "$exe" "$stage/vantor.exe"
+x86_64-w64-mingw32-strip "$stage/vantor.exe"
+
+python3 - "$build/$name.zip" "$name" "$stamp" "$stage/vantor.exe" "$repo/README.md" <<'PY'
 import os, sys, time, zipfile
 archive, folder, stamp = sys.argv[1], sys.argv[2], max(int(sys.argv[3]), 315532800)
 date = time.gmtime(stamp)[:6]

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #else
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -31,7 +32,11 @@ HANDLE console_of(int fd) {
 void prepare_console() {
   // The bytes written are UTF-8 with LF line ends, as on Linux: the console is told so, and the
   // C runtime must not add a CR before each LF (which would also reach files and pipes).
-  ::SetConsoleOutputCP(CP_UTF8);
+  // The console's code page outlives this process: the one it had comes back at exit.
+  static const UINT before = ::GetConsoleOutputCP();
+  if (before != 0 && before != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8) != 0) {
+    std::atexit([] { ::SetConsoleOutputCP(before); });
+  }
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);
 }
