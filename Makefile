@@ -48,6 +48,8 @@ test-windows: windows-configure
 	@VANTOR_EXTRA_PACKAGES="$(VANTOR_EXTRA_PACKAGES) $(WINE_PACKAGES)" scripts/setup-deps.sh
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) configure
+	cmake --build $(BUILD) -j $(JOBS) --target vantor
 	scripts/compare-windows.sh $(WINDOWS_BUILD)/driver/vantor.exe $(BUILD)/driver/vantor
 
 package-windows: windows
