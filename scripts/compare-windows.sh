@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs vantor.exe under wine and the Linux build side by side on examples/ and on the shared
-# corpus, with the default options, with --keep-going and with -j 2 (the corpus also with
-# --all-gocad-extensions), and fails unless both write the same bytes: every output file, the
-# standard output and error, and the exit status.
+# Runs vantor.exe under wine and the Linux build side by side on every file of examples/ and of
+# the shared corpus, with the default options and with --keep-going -j 2 --all-gocad-extensions
+# (examples also for android alone), and fails unless both write the same bytes: every output
+# file, the standard output and error, and the exit status.
 #
 #   scripts/compare-windows.sh [VANTOR_EXE] [LINUX_VANTOR] [CORPUS_DIR]
 #
@@ -58,22 +58,46 @@ compare() {
   head -20 "$dir/diff" >&2 2>/dev/null || true
 }
 
-# Relative paths, as a user types them; wine maps the current folder to a drive.
+# The walk takes each folder's entries in the order the platform lists them (Linux file systems
+# in hash order, NTFS and wine by name), which numbers the objects of a tree with several files
+# differently: each file is converted alone, in its own tree with its folders kept.
+# compare_each NAME ROOT FILES...: one tree and one comparison per file (and per option set).
+compare_each() {
+  local name="$1" root="$2"
+  shift 2
+  local file rel tree n=0
+  for file in "$@"; do
+    rel="${file#"$root"/}"
+    n=$((n + 1))
+    tree="$work/trees/$name-$n"
+    mkdir -p "$(dirname "$tree/in/$rel")"
+    cp "$file" "$tree/in/$rel"
+    # Side files (grids) and material libraries come along from the file's folder.
+    find "$(dirname "$file")" -maxdepth 1 -type f \( -name '*@@' -o -name '*.mtl' \) \
+      -exec cp -n {} "$(dirname "$tree/in/$rel")/" \;
+    compare "$name-$n" "$tree/in"
+    compare "$name-$n-k-j2" "$tree/in" -k -j 2 --all-gocad-extensions
+    if [[ $name == examples ]]; then
+      compare "$name-$n-android" "$tree/in" -k --target-platform android
+    fi
+  done
+}
+
+# A relative path, as a user types it (wine maps the current folder to a drive).
 cd "$repo"
-compare examples examples
-compare examples-k examples -k
-compare examples-j2 examples -j 2
-compare examples-android examples --target-platform android -j 2
+compare examples-one-folder examples/Horizons/Channels
+mapfile -d '' examples < <(find examples -type f -print0 | sort -z)
+compare_each examples "$repo/examples" "${examples[@]/#/$repo/}"
+
 # Folder and file names outside ASCII (Latin, CJK, and beyond the BMP), absolute paths.
 names="$work/Modèles 漢字"
-mkdir -p "$names"
-cp -r examples "$names/Couche é😀"
+mkdir -p "$names/Couche é😀"
+cp examples/Horizons/Top.ts "$names/Couche é😀/Toit_漢.ts"
 compare names "$names"
 
 if [[ -d "$corpus" ]]; then
-  compare corpus-k "$corpus" -k
-  compare corpus-j2 "$corpus" -k -j 2 --all-gocad-extensions
-  compare corpus "$corpus" --all-gocad-extensions
+  mapfile -d '' files < <(find "$corpus" -type f ! -name '*@@' ! -name '*.md' ! -name '*.mtl' -print0 | sort -z)
+  compare_each corpus "$corpus" "${files[@]}"
 else
   echo "compare-windows: no corpus at $corpus, skipped"
 fi
