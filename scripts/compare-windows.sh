@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs vantor.exe under wine and the Linux build side by side on every file of examples/ and of
 # the shared corpus, with the default options and with --keep-going -j 2 --all-gocad-extensions
-# (examples also for android alone), and fails unless both write the same bytes: every output
-# file, the standard output and error, and the exit status.
+# (examples also for android alone), and fails unless both write the same bytes in every output
+# file, the same console lines and the same exit status.
 #
 #   scripts/compare-windows.sh [VANTOR_EXE] [LINUX_VANTOR] [CORPUS_DIR]
 #
@@ -40,8 +40,15 @@ compare() {
     >"$dir/windows.stdout" 2>"$dir/windows.stderr" || windows_status=$?
   local same=1
   [[ $linux_status -eq $windows_status ]] || same=0
-  cmp -s "$dir/linux.stdout" "$dir/windows.stdout" || same=0
-  cmp -s "$dir/linux.stderr" "$dir/windows.stderr" || same=0
+  # Output files must match byte for byte. Console lines are compared in sorted order (those about
+  # files beside each other follow the listing order), with Windows' path separator read as '/'
+  # (messages of the readers name side files by their native path).
+  local stream
+  for stream in stdout stderr; do
+    sed 's#\\\\#/#g; s#\\#/#g' "$dir/windows.$stream" | sort >"$dir/windows.$stream.lines"
+    sort "$dir/linux.$stream" >"$dir/linux.$stream.lines"
+    cmp -s "$dir/linux.$stream.lines" "$dir/windows.$stream.lines" || same=0
+  done
   if [[ -d "$dir/linux" || -d "$dir/windows" ]]; then
     diff -r "$dir/linux" "$dir/windows" >"$dir/diff" 2>&1 || same=0
   fi
@@ -53,8 +60,8 @@ compare() {
   fi
   failures=$((failures + 1))
   echo "compare-windows: $name differs: status $linux_status (Linux) / $windows_status (Windows)" >&2
-  diff "$dir/linux.stdout" "$dir/windows.stdout" >&2 || true
-  diff "$dir/linux.stderr" "$dir/windows.stderr" >&2 || true
+  diff "$dir/linux.stdout.lines" "$dir/windows.stdout.lines" >&2 || true
+  diff "$dir/linux.stderr.lines" "$dir/windows.stderr.lines" >&2 || true
   head -20 "$dir/diff" >&2 2>/dev/null || true
 }
 
