@@ -6,7 +6,8 @@ JOBS ?= $(shell nproc)
 # The program alone, optimised, without tests: what `make demo` runs and `make package` ships.
 RELEASE_BUILD ?= build-release
 
-.PHONY: deps configure build test release demo package check-package bench clean
+.PHONY: deps configure build test release demo package check-package bench clean windows \
+  windows-configure test-windows package-windows
 
 deps:
 	@scripts/setup-deps.sh
@@ -46,6 +47,31 @@ check-package: package
 
 bench:
 	$(MAKE) build BUILD=build-bench BUILD_TYPE=Release CMAKE_FLAGS="-DVANTOR_BUILD_BENCH=ON"
+
+# Windows: vantor.exe cross-built with MinGW-w64 (static, x86-64), tested under wine.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix googletest
+WINE_PACKAGES = wine64
+
+windows-configure:
+	@VANTOR_EXTRA_PACKAGES="$(VANTOR_EXTRA_PACKAGES) $(WINDOWS_PACKAGES)" scripts/setup-deps.sh
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(CMAKE_FLAGS)
+
+windows: windows-configure
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target vantor
+	@echo "built $(WINDOWS_BUILD)/driver/vantor.exe"
+
+test-windows: windows-configure
+	@VANTOR_EXTRA_PACKAGES="$(VANTOR_EXTRA_PACKAGES) $(WINE_PACKAGES)" scripts/setup-deps.sh
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) configure
+	cmake --build $(BUILD) -j $(JOBS) --target vantor
+	scripts/compare-windows.sh $(WINDOWS_BUILD)/driver/vantor.exe $(BUILD)/driver/vantor
+
+package-windows: windows
+	scripts/package-windows.sh $(WINDOWS_BUILD)
 
 clean:
 	rm -rf build build-* demo-output

@@ -16,6 +16,8 @@ function(vantor_add_tests name lib)
   add_executable(${name} ${ARGN})
   vantor_warnings(${name})
   target_link_libraries(${name} PRIVATE ${lib} GTest::gtest GTest::gtest_main GTest::gmock)
+  # posix_only.hpp: tests of POSIX features, skipped on Windows.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/helper/tests)
   target_compile_definitions(${name} PRIVATE
     VANTOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VANTOR_SHARED_DIR="${VANTOR_SHARED_DIR}")

@@ -3,6 +3,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "child_process.hpp"
 #include "local_address.hpp"
@@ -30,8 +31,11 @@ Result<void> host_output(const std::filesystem::path& output_path, bool preview,
   // The server may run for hours: the user must see the address before it starts.
   console.flush();
   // Its exit status does not matter: a server that stops at once (port taken) is no failure.
-  const Result<int> status =
-      platform::run_discarding_output("python3", {"-m", "http.server", "-d", folder});
+  std::vector<std::string> python = platform::python_command();
+  const std::string program = python.front();
+  python.erase(python.begin());
+  python.insert(python.end(), {"-m", "http.server", "-d", folder});
+  const Result<int> status = platform::run_discarding_output(program, python);
   if (!status) {
     return ErrorReport::message(
         "Issues hosting server. Make sure python3 is available. Error message: " +

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "helper/file_descriptor.hpp"
 
@@ -12,19 +12,26 @@ namespace vantor::platform {
 
 helper::Result<void> replace_file(const std::filesystem::path& target, std::string_view contents) {
   std::filesystem::path temporary = target;
-  temporary.replace_filename("." + target.filename().native() + "." + std::to_string(::getpid()) +
-                             ".tmp");
+  std::string name = target.filename().string();
+  name.insert(0, 1, '.');
+  name += '.';
+  name += std::to_string(::getpid());
+  name += ".tmp";
+  temporary.replace_filename(name);
   VANTOR_TRY(helper::FileDescriptor file,
              helper::open_descriptor(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644));
   helper::Result<void> written = helper::write_all(file.get(), contents);
-  if (written && ::fsync(file.get()) != 0) written = helper::errno_error(errno);
+  if (written) written = helper::sync_descriptor(file.get());
   if (written) written = file.close();
-  if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    written = helper::errno_error(errno);
+  std::error_code ec;
+  if (written) {
+    // Replaces an existing target on Windows as well (MoveFileEx).
+    std::filesystem::rename(temporary, target, ec);
+    if (ec) written = helper::ErrorReport::io(ec);
   }
   if (!written) {
     file.reset();
-    ::unlink(temporary.c_str());
+    std::filesystem::remove(temporary, ec);
     return written;
   }
   // The rename lives in the folder's entry list: without this it may not survive a crash.

@@ -5,6 +5,7 @@
 
 #include "conversion_run.hpp"
 #include "description.hpp"
+#include "geometry/simplify_mesh.hpp"
 #include "hosting.hpp"
 #include "preview_page.hpp"
 #include "progress_line.hpp"
@@ -21,6 +22,10 @@ Result<void> convert_and_describe(ConversionRun& run) {
   const Args& args = run.args;
   // Found out before anything is converted, not after.
   if (args.preview && !preview_available()) return write_preview(args.output_path, {});
+  if (args.max_triangles > 0 && !vantor::geometry::can_simplify()) {
+    return ErrorReport::message(
+        "This vantor was built without mesh simplification (meshoptimizer was not found)");
+  }
   const std::filesystem::path api_folder = args.output_path / "api";
   std::error_code ec;
   std::filesystem::create_directories(api_folder, ec);

@@ -64,7 +64,8 @@ Result<void> visit_file(ConversionRun& run, const fs::path& file, const ListedFo
   // Files directly in the input folder are never converted.
   if (in.is_input) return {};
   const fs::path file_name = file.filename();
-  const std::optional<std::string_view> extension = file_extension(file_name.native());
+  const auto& name_bytes = match_text(file_name);
+  const std::optional<std::string_view> extension = file_extension(name_bytes);
   if (!extension) {
     VANTOR_TRY(std::string text, path_text(file));
     return run.commits.add_step([&run, text = std::move(text)]() -> Result<void> {
@@ -114,7 +115,8 @@ InputTotals count_input(const ConversionRun& run) {
       }
       if (is_input) continue;
       const fs::path file_name = it->path().filename();
-      const auto extension = file_extension(file_name.native());
+      const auto& name_bytes = match_text(file_name);
+      const auto extension = file_extension(name_bytes);
       if (!extension || !reader_for(run, *extension)) continue;
       ++totals.files;
       const std::uintmax_t size = fs::file_size(it->path(), type_ec);

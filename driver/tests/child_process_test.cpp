@@ -1,9 +1,30 @@
 #include "child_process.hpp"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <signal.h>
+#endif
 
 #include <string>
+
+#if defined(_WIN32)
+
+namespace {
+
+using vantor::platform::run_discarding_output;
+
+TEST(ChildProcess, WindowsProgramStatusAndMissingProgram) {
+  // cmd.exe is on every Windows; its output goes to NUL.
+  const auto status =
+      run_discarding_output("cmd", {"/c", "echo served & echo trouble 1>&2 & exit 3"});
+  ASSERT_TRUE(status) << status.error().display();
+  EXPECT_EQ(*status, 3);
+  EXPECT_FALSE(run_discarding_output("vantor-no-such-program", {}));
+}
+
+}  // namespace
+
+#else
 
 namespace {
 
@@ -48,3 +69,5 @@ TEST(ChildProcess, ProgramThatCannotStartIsAnError) {
 }
 
 }  // namespace
+
+#endif

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "posix_only.hpp"
 #include "run_vantor.hpp"
 
 namespace {
@@ -76,6 +77,7 @@ TEST(ConvertRuns, SolidIsWrittenForIosAndRefusedForAndroid) {
 }
 
 TEST(ConvertRuns, OutputThatCannotBeWrittenEndsTheRun) {
+  VANTOR_POSIX_ONLY("a file-size limit (ulimit -f)");
   // A file-size limit makes writes beyond it fail: the run must report it instead of leaving a
   // truncated file behind a success.
   ScratchDir dir;

@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "posix_only.hpp"
 #include "run_vantor.hpp"
 
 namespace {
@@ -27,6 +28,7 @@ void install_python(const fs::path& bin, const fs::path& record, int status) {
 }
 
 TEST(Hosting, StartsTheServerOnTheOutputFolderAndWaits) {
+  VANTOR_POSIX_ONLY("the stand-in python3 is a shell script");
   ScratchDir dir;
   fs::create_directories(dir.path() / "in/A");
   const fs::path record = dir.path() / "args.txt";
@@ -71,6 +73,7 @@ TEST(Hosting, NamesThePreviewPage) {
 }
 
 TEST(Hosting, WithoutPython3TheRunFails) {
+  VANTOR_POSIX_ONLY("the search path is a POSIX PATH");
   ScratchDir dir;
   fs::create_directories(dir.path() / "in");
   fs::create_directories(dir.path() / "empty-bin");

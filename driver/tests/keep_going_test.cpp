@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "posix_only.hpp"
 #include "run_vantor.hpp"
 
 namespace {
@@ -185,6 +186,7 @@ TEST(KeepGoing, RollBackLeavesWhatWasThereBefore) {
 }
 
 TEST(KeepGoing, FullDiskHalfWayRemovesThePartialFiles) {
+  VANTOR_POSIX_ONLY("a file-size limit (ulimit -f)");
   // A file-size limit makes the big surface's writes fail after part of it is on disk; the small
   // surface still converts.
   ScratchDir dir;

@@ -1,10 +1,12 @@
 // The progress line: its text, when it is drawn and erased, and a run under a pseudo-terminal.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -88,6 +90,14 @@ TEST(Progress, DrawnAtMostTenTimesASecondAndErasedBeforeOtherOutput) {
   // Erased at the end.
   EXPECT_EQ(terminal.str(), first + erase + third + erase);
 }
+
+#if defined(_WIN32)
+
+TEST(Progress, OnATerminal) {
+  GTEST_SKIP() << "needs POSIX: these runs drive vantor through a pseudo-terminal";
+}
+
+#else
 
 struct TerminalRun {
   int status = -1;
@@ -198,5 +208,7 @@ TEST(Progress, ErasedBeforeEachSkippedLine) {
                               "Skipped in/Layer/Trace.ts: \"Multiline does not support "
                               "USD-Writer\"\r\nSkipped 1 of 1 objects\r\n");
 }
+
+#endif
 
 }  // namespace

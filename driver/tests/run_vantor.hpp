@@ -2,7 +2,11 @@
 
 // Helpers of the end-to-end tests: a scratch folder and a run of the built binary.
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,9 +27,18 @@ namespace fs = std::filesystem;
 class ScratchDir {
  public:
   ScratchDir() {
+#if defined(_WIN32)
+    // No mkdtemp: a name of the process and a counter, made only if it is new.
+    static unsigned counter = 0;
+    const std::string stem = "vantor-test-" + std::to_string(::GetCurrentProcessId()) + "-";
+    do {
+      path_ = fs::temp_directory_path() / (stem + std::to_string(counter++));
+    } while (!fs::create_directory(path_));
+#else
     std::string pattern = (fs::temp_directory_path() / "vantor-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
+#endif
   }
 
   ScratchDir(const ScratchDir&) = delete;
@@ -82,6 +95,89 @@ struct RunOptions {
   std::vector<std::string> environment = {};
 };
 
+#if defined(_WIN32)
+
+// `text` as one argument of a Windows command line, as the C runtime reads it back.
+inline std::wstring command_word(const std::wstring& text) {
+  std::wstring word = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : text) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    word.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    word += c;
+  }
+  word.append(2 * backslashes, L'\\');
+  return word + L"\"";
+}
+
+// Runs the built vantor.exe with `args` in the folder `cwd`. Resource limits (max_open_files,
+// max_file_kib) have no Windows form: tests that need them are skipped there.
+inline RunResult run_vantor(const std::vector<std::string>& args, const fs::path& cwd,
+                            const RunOptions& options = {}) {
+  const fs::path out_file = cwd / ".vantor-stdout";
+  const fs::path err_file = cwd / ".vantor-stderr";
+  std::wstring line = command_word(fs::path(VANTOR_BINARY).wstring());
+  for (const std::string& arg : args)
+    line.append(L" ").append(command_word(fs::path(arg).wstring()));
+
+  // The child inherits this process's environment with the asked changes, undone afterwards.
+  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved;
+  auto set = [&saved](const std::wstring& name, const std::wstring& value) {
+    std::vector<wchar_t> old(32768);
+    const DWORD n = ::GetEnvironmentVariableW(name.c_str(), old.data(), 32768);
+    saved.emplace_back(
+        name, n > 0 ? std::optional<std::wstring>(std::wstring(old.data(), n)) : std::nullopt);
+    ::SetEnvironmentVariableW(name.c_str(), value.c_str());
+  };
+  if (options.search_path) set(L"PATH", fs::path(*options.search_path).wstring());
+  for (const std::string& setting : options.environment) {
+    const std::size_t equals = setting.find('=');
+    set(fs::path(setting.substr(0, equals)).wstring(),
+        fs::path(setting.substr(equals + 1)).wstring());
+  }
+
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  auto open = [&inherit](const fs::path& path, DWORD access, DWORD disposition) {
+    return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const HANDLE in = open(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  const HANDLE out = open(out_file, GENERIC_WRITE, CREATE_ALWAYS);
+  const HANDLE err = open(err_file, GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  RunResult result;
+  if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       cwd.wstring().c_str(), &startup, &process) != 0) {
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    result.status = static_cast<int>(status);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+  }
+  for (HANDLE h : {in, out, err}) ::CloseHandle(h);
+  for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+    ::SetEnvironmentVariableW(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
+  }
+  result.out = read_file(out_file);
+  result.err = read_file(err_file);
+  fs::remove(out_file);
+  fs::remove(err_file);
+  return result;
+}
+
+#else
+
 // Runs the built vantor with `args` in the folder `cwd`.
 inline RunResult run_vantor(const std::vector<std::string>& args, const fs::path& cwd,
                             const RunOptions& options = {}) {
@@ -117,6 +213,8 @@ inline RunResult run_vantor(const std::vector<std::string>& args, const fs::path
   fs::remove(err_file);
   return result;
 }
+
+#endif
 
 // Feature id -> name, from the description text.
 inline std::map<int, std::string> feature_ids(const std::string& description) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "posix_only.hpp"
 #include "run_vantor.hpp"
 
 namespace {
@@ -133,6 +134,7 @@ TEST(Walk, OutputFolderEqualToTheInputKeepsItsOwnFoldersOut) {
 }
 
 TEST(Walk, WideTreeNeedsFewOpenFiles) {
+  VANTOR_POSIX_ONLY("a lower limit on open files (ulimit -n)");
   ScratchDir dir;
   for (int i = 0; i < 300; ++i) fs::create_directories(dir.path() / "in/A" / std::to_string(i));
   const auto result = run_vantor({"-i", "in", "-o", "out"}, dir.path(), {.max_open_files = 32});
@@ -170,6 +172,7 @@ TEST(Walk, NameThatIsNotUtf8EndsTheRun) {
 }
 
 TEST(Walk, UnreadableSubFolderEndsTheRunWithThePlatformText) {
+  VANTOR_POSIX_ONLY("POSIX permissions");
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   ScratchDir dir;
   fs::create_directories(dir.path() / "in/A/locked");

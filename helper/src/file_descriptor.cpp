@@ -1,8 +1,14 @@
 #include "helper/file_descriptor.hpp"
 
 #include <fcntl.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -26,16 +32,29 @@ Result<void> FileDescriptor::close() {
 Result<FileDescriptor> open_descriptor(const std::filesystem::path& path, int flags,
                                        unsigned mode) {
   int fd;
+#if defined(_WIN32)
+  // Binary mode: the bytes written are the bytes on disk (no CR before each LF), as on Linux.
+  // Wide path: names in any script. Not inherited by child processes, as close-on-exec.
+  const int permission = (mode & 0200) != 0 ? (_S_IREAD | _S_IWRITE) : _S_IREAD;
+  fd = ::_wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, permission);
+#else
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
   } while (fd < 0 && errno == EINTR);
+#endif
   if (fd < 0) return errno_error(errno);
   return FileDescriptor(fd);
 }
 
 Result<void> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
+#if defined(_WIN32)
+    // The C runtime takes an unsigned int count.
+    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    const int n = ::_write(fd, bytes.data(), chunk);
+#else
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+#endif
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno_error(errno);
@@ -47,16 +66,35 @@ Result<void> write_all(int fd, std::string_view bytes) {
 
 Result<std::size_t> read_some(int fd, char* data, std::size_t size) {
   while (true) {
+#if defined(_WIN32)
+    const int n = ::_read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+#else
     const ssize_t n = ::read(fd, data, size);
+#endif
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return errno_error(errno);
   }
 }
 
-Result<void> sync_folder(const std::filesystem::path& folder) {
+Result<void> sync_descriptor(int fd) {
+#if defined(_WIN32)
+  if (::_commit(fd) != 0) return errno_error(errno);
+#else
+  if (::fsync(fd) != 0) return errno_error(errno);
+#endif
+  return {};
+}
+
+Result<void> sync_folder([[maybe_unused]] const std::filesystem::path& folder) {
+#if defined(_WIN32)
+  // NTFS journals its folder entries itself; Windows offers no flush of a folder to callers
+  // without backup rights.
+  return {};
+#else
   VANTOR_TRY(FileDescriptor fd, open_descriptor(folder, O_RDONLY | O_DIRECTORY));
-  if (::fsync(fd.get()) != 0) return errno_error(errno);
+  VANTOR_TRY_VOID(sync_descriptor(fd.get()));
   return fd.close();
+#endif
 }
 
 }  // namespace vantor::helper

@@ -1,6 +1,8 @@
 #include "helper/thread_pool.hpp"
 
+#if defined(__linux__)
 #include <sched.h>
+#endif
 
 #include <algorithm>
 
@@ -104,12 +106,14 @@ void ThreadPool::wait(const TaskHandle& task) {
 }
 
 unsigned available_cores() {
+#if defined(__linux__)
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof(set), &set) == 0) {
     const int count = CPU_COUNT(&set);
     if (count > 0) return static_cast<unsigned>(count);
   }
+#endif
   return std::max(1u, std::thread::hardware_concurrency());
 }
 

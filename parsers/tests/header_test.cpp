@@ -410,7 +410,7 @@ TEST(HeaderScan, FileForm) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("vantor_header_scan_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "two.ts") << kTwoObjects;
+  std::ofstream(dir / "two.ts", std::ios::binary) << kTwoObjects;
   auto headers = read_object_headers(dir, "two.ts", kAllKinds);
   ASSERT_TRUE(headers);
   EXPECT_EQ(headers->size(), 2u);

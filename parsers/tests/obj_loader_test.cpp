@@ -15,6 +15,7 @@
 #include "helper/scoped_log_sink.hpp"
 #include "parsers/obj/mtl_loader.hpp"
 #include "parsers/obj/obj_load_error.hpp"
+#include "posix_only.hpp"
 #include "temp_dir.hpp"
 
 namespace {
@@ -303,6 +304,7 @@ TEST(MtlLoader, BadValuesEndInTheirError) {
 }
 
 TEST(ObjLoader, EveryLibraryOfAnMtllibLineAndNoneThatFails) {
+  VANTOR_POSIX_ONLY("a FIFO and a link to /dev/zero");
   TempDir dir;
   dir.write("a.mtl", "newmtl red\nKd 1 0 0\nnewmtl green\nKd 0 1 0\n");
   dir.write("with blanks.mtl", "newmtl blue\nKd 0 0 1\nnewmtl red\nKd 0.5 0 0\n");

@@ -128,11 +128,13 @@ TEST_F(ObjReader, ErrorsOfScanAndParse) {
   EXPECT_EQ(missing_parse.error().display(),
             "invalid file : '" + (dir_ / "missing.obj").string() + "'");
 
+#if !defined(_WIN32)
   // A FIFO is refused without being opened (opening it would wait for a writer).
   ASSERT_EQ(::mkfifo((dir_ / "fifo.obj").c_str(), 0600), 0);
   auto fifo = obj::read_obj_headers(dir_, "fifo.obj", gocad::kTSurfKind);
   ASSERT_FALSE(fifo.has_value());
   EXPECT_EQ(fifo.error().display(), "invalid file : '" + (dir_ / "fifo.obj").string() + "'");
+#endif
 }
 
 TEST_F(ObjReader, OnlyPositionsGiveOneEmptyObject) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "posix_only.hpp"
+
 namespace vantor::parsers::testing {
 
 class TempDir {

@@ -123,10 +123,12 @@ TEST_F(VoxetReader, PropertyFiles) {
   std::filesystem::create_directory(dir_ / "density@@");
   EXPECT_EQ(error_of(voxet(kFrame, kDensity)),
             "Failed to open file: " + (dir_ / "density@@").string());
+#if !defined(_WIN32)
   std::filesystem::remove(dir_ / "density@@");
   ASSERT_EQ(::mkfifo((dir_ / "density@@").c_str(), 0600), 0);
   EXPECT_EQ(error_of(voxet(kFrame, kDensity)),
             "Failed to open file: " + (dir_ / "density@@").string());
+#endif
 }
 
 TEST_F(VoxetReader, RegionFlags) {

@@ -14,6 +14,17 @@ std::optional<helper::ErrorReport> write_out(int fd, std::string_view bytes) {
   return std::move(written).error();
 }
 
+#if defined(__MINGW32__)
+// MinGW frees its emulated thread-local storage before the destructors of thread_local objects
+// run, which then crash at thread exit: no pool there.
+std::unique_ptr<char[]> take_buffer(std::size_t capacity) {
+  return std::make_unique_for_overwrite<char[]>(capacity);
+}
+
+void give_back(std::unique_ptr<char[]>, std::size_t) {}
+
+#else
+
 // Freed write buffers of the default size, kept for the next file: a conversion of many small
 // files would otherwise spend a good part of its time growing and trimming the heap (and
 // faulting in fresh pages) for every file it opens.
@@ -34,6 +45,8 @@ void give_back(std::unique_ptr<char[]> buffer, std::size_t capacity) {
     t_free_buffers.push_back(std::move(buffer));
   }
 }
+
+#endif
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "writers/writer_context.hpp"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -120,9 +122,11 @@ TEST_F(WriterContextTest, CreationFailureIsANamegenErrorEveryTime) {
 }
 
 TEST_F(WriterContextTest, CeilingClosesTheOldestFilesAndReopensThemLater) {
+#if !defined(_WIN32)
   rlimit lim{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &lim), 0);
   if (lim.rlim_cur < 400) GTEST_SKIP() << "needs more file descriptors";
+#endif
   std::vector<std::string> events;
   const vantor::helper::log::ScopedSink sink(
       [&](auto, std::string_view, std::string_view m) { events.emplace_back(m); },

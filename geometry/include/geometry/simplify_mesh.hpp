@@ -16,6 +16,9 @@ struct Simplified {
   double deviation = 0.0;
 };
 
+// False in a build without the mesh simplifier (meshoptimizer), where --max-triangles is refused.
+bool can_simplify();
+
 // Simplifies `tin` to at most `budget` triangles when it holds more (otherwise it stays as it
 // is): edge collapses that keep the border in place, then, when those cannot reach the budget,
 // a vertex clustering. The kept vertices are a subset of the input: their coordinates and

@@ -40,7 +40,7 @@ std::uint64_t* allocate_slots(std::size_t capacity) {
   const std::size_t bytes = capacity * sizeof(std::uint64_t);
   const std::size_t align = bytes >= helper::kHugePageBytes ? helper::kHugePageBytes : 64;
   const std::size_t rounded = (bytes + align - 1) / align * align;
-  auto* slots = static_cast<std::uint64_t*>(std::aligned_alloc(align, rounded));
+  auto* slots = static_cast<std::uint64_t*>(helper::allocate_aligned(align, rounded));
   if (slots == nullptr) throw std::bad_alloc();
   helper::advise_huge_pages(slots, rounded);
   std::fill(slots, slots + capacity, kEmpty);
@@ -49,7 +49,9 @@ std::uint64_t* allocate_slots(std::size_t capacity) {
 
 }  // namespace
 
-void FlatVertexMatcher::FreeSlots::operator()(std::uint64_t* slots) const { std::free(slots); }
+void FlatVertexMatcher::FreeSlots::operator()(std::uint64_t* slots) const {
+  helper::free_aligned(slots);
+}
 
 FlatVertexMatcher::FlatVertexMatcher(std::vector<Point>& vertices, std::size_t expected)
     : vertices_(vertices) {

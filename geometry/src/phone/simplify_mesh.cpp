@@ -1,6 +1,8 @@
 #include "geometry/simplify_mesh.hpp"
 
+#if VANTOR_HAVE_MESHOPTIMIZER
 #include <meshoptimizer.h>
+#endif
 
 #include <algorithm>
 #include <cfloat>
@@ -36,6 +38,14 @@ Result<void> grids_to_meshes(Geometry& part) {
 
 }  // namespace
 
+bool can_simplify() {
+#if VANTOR_HAVE_MESHOPTIMIZER
+  return true;
+#else
+  return false;
+#endif
+}
+
 namespace {
 
 // Meshes larger than this are simplified tile by tile first: the simplifier's own tables take
@@ -47,6 +57,7 @@ constexpr std::size_t kTileTriangles = std::size_t{1} << 17;
 // `target` indices. Returns the new index count and adds the deviation (model units).
 std::size_t simplify_pass(std::vector<std::uint32_t>& indices, const std::vector<float>& positions,
                           std::size_t target, double& deviation) {
+#if VANTOR_HAVE_MESHOPTIMIZER
   const std::size_t vertex_count = positions.size() / 3;
   const float scale = meshopt_simplifyScale(positions.data(), vertex_count, 3 * sizeof(float));
   float error = 0.0f;
@@ -68,6 +79,13 @@ std::size_t simplify_pass(std::vector<std::uint32_t>& indices, const std::vector
   deviation = std::max(deviation, pass_deviation);
   indices.resize(count);
   return count;
+#else
+  // Never reached: the driver refuses --max-triangles first (can_simplify).
+  (void)positions;
+  (void)target;
+  (void)deviation;
+  return indices.size();
+#endif
 }
 
 // The triangles of `tin` as 32-bit indices into a compact vertex list. The simplifier works in

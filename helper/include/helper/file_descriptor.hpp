@@ -6,8 +6,15 @@
 #include "helper/error_report.hpp"
 #include "helper/result.hpp"
 
-// POSIX file descriptors: one owner that closes, and the loops that retry EINTR and short
-// writes, so no caller writes them again.
+// File descriptors (POSIX, and the C runtime's on Windows): one owner that closes, and the loops
+// that retry EINTR and short writes, so no caller writes them again.
+
+#if defined(_WIN32)
+// Windows folders hold no FIFOs, so no open can block: the flag has nothing to do there.
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+#endif
 
 namespace vantor::helper {
 
@@ -67,8 +74,11 @@ Result<void> write_all(int fd, std::string_view bytes);
 // end). Fails with the I/O error.
 Result<std::size_t> read_some(int fd, char* data, std::size_t size);
 
+// Flushes the file's data to disk (fsync). Fails with the I/O error.
+Result<void> sync_descriptor(int fd);
+
 // Flushes the folder's entry list to disk, so that a file just renamed into it survives a
-// crash. Fails with the I/O error.
+// crash (nothing to do on Windows). Fails with the I/O error.
 Result<void> sync_folder(const std::filesystem::path& folder);
 
 }  // namespace vantor::helper

@@ -20,4 +20,9 @@ void advise_huge_pages(const std::vector<T, Allocator>& values) {
 // The size of a huge page, for allocations that want to start on one.
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
+// `bytes` (a multiple of `align`, a power of two) starting at a multiple of `align`; nullptr when
+// memory runs out. Freed only by free_aligned (Windows keeps such blocks apart).
+void* allocate_aligned(std::size_t align, std::size_t bytes);
+void free_aligned(void* data);
+
 }  // namespace vantor::helper
