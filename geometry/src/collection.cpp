@@ -170,4 +170,10 @@ vantor::helper::Result<Geometry> flatten(Geometry&& geometry) {
   return std::move(geometry);
 }
 
+std::vector<Geometry>* part_list(Geometry& geometry) {
+  if (auto* c = geometry.get_if<Collection>()) return &c->parts;
+  if (auto* s = geometry.get_if<Subdivided>()) return &s->parts;
+  return nullptr;
+}
+
 }  // namespace vantor::geometry

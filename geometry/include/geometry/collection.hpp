@@ -45,4 +45,7 @@ vantor::helper::Result<Geometry> flatten(const Geometry& geometry);
 
 vantor::helper::Result<Geometry> flatten(Geometry&& geometry);
 
+// The parts of a Collection or Subdivided geometry; nullptr for any other geometry.
+std::vector<Geometry>* part_list(Geometry& geometry);
+
 }  // namespace vantor::geometry

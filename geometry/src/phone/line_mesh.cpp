@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/collection.hpp"
 #include "geometry/simplify_mesh.hpp"
 #include "helper/error_report.hpp"
 
@@ -397,9 +398,7 @@ double default_radius(const std::vector<Shape>& shapes) {
 Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options, LineMeshes& made) {
   made = {};
   std::vector<Geometry> single;
-  std::vector<Geometry>* parts = nullptr;
-  if (auto* c = geometry.get_if<Collection>()) parts = &c->parts;
-  if (auto* s = geometry.get_if<Subdivided>()) parts = &s->parts;
+  std::vector<Geometry>* parts = part_list(geometry);
   if (parts == nullptr) {
     single.push_back(std::move(geometry));
     parts = &single;

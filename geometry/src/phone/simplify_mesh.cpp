@@ -11,6 +11,7 @@
 #include <limits>
 #include <numeric>
 
+#include "geometry/collection.hpp"
 #include "geometry/compact_vertices.hpp"
 #include "geometry/regular_grid.hpp"
 #include "geometry/s_grid.hpp"
@@ -270,9 +271,7 @@ std::vector<std::size_t> share_budget(const std::vector<std::size_t>& counts, st
 Result<Geometry> simplify_meshes(Geometry geometry, std::size_t budget, Simplified& result) {
   result = {};
   std::vector<Geometry> single;
-  std::vector<Geometry>* parts = nullptr;
-  if (auto* c = geometry.get_if<Collection>()) parts = &c->parts;
-  if (auto* s = geometry.get_if<Subdivided>()) parts = &s->parts;
+  std::vector<Geometry>* parts = part_list(geometry);
   if (parts == nullptr) {
     single.push_back(std::move(geometry));
     parts = &single;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/collection.hpp"
 #include "geometry/compact_vertices.hpp"
 #include "helper/error_report.hpp"
 
@@ -77,9 +78,7 @@ constexpr std::array<std::array<std::size_t, 3>, 4> kOutwardFaces = {
 Result<Geometry> solid_boundary(Geometry solid) {
   std::vector<Tetrahedral*> parts;
   if (auto* one = solid.get_if<Tetrahedral>()) parts.push_back(one);
-  std::vector<Geometry>* list = nullptr;
-  if (auto* c = solid.get_if<Collection>()) list = &c->parts;
-  if (auto* s = solid.get_if<Subdivided>()) list = &s->parts;
+  std::vector<Geometry>* list = part_list(solid);
   if (list != nullptr) {
     for (Geometry& part : *list) {
       if (auto* t = part.get_if<Tetrahedral>()) parts.push_back(t);
