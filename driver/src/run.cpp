@@ -71,9 +71,11 @@ Result<RunSummary> run_conversion(const Args& args, const RunOutput& output) {
   ConversionRun run;
   run.args = args;
   run.pool = &pool;
-  // Enough objects in flight to keep every thread busy while the front one is committed; with
-  // one thread each object is converted as it is found.
-  run.commits.set_window(pool.threads() > 1 ? 2 * std::size_t{pool.threads()} : 0);
+  // Enough objects in flight to keep every thread busy while the front one is committed, and
+  // for a tree of small files enough queued work that no thread runs dry and sleeps between
+  // two of them (an object waiting for its turn holds no geometry yet); with one thread each
+  // object is converted as it is found.
+  run.commits.set_window(pool.threads() > 1 ? 16 * std::size_t{pool.threads()} : 0);
   run.console = &console;
   run.errors = &errors;
   run.progress = line;
