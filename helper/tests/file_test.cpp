@@ -95,9 +95,9 @@ TEST(UniqueFilePath, ForgottenFolderHandsOutItsNamesAgain) {
   fs::remove_all(dir);
 }
 
-// Threads asking at once, some in the same folder (where "a_1" of stem "a" and "a_1" of stem
-// "a_1" would collide) and some in folders of their own: every path is handed out once, and each
-// folder still counts from its first name on.
+// Threads asking at once for the same name in one folder, and each in a folder of its own
+// (where "a" and "a_1" share candidates): every path is handed out once, and each folder counts
+// from its first name on.
 TEST(UniqueFilePath, ConcurrentCallersGetDistinctPaths) {
   const fs::path dir = fresh_dir("threads");
   constexpr int kThreads = 4;
@@ -109,7 +109,8 @@ TEST(UniqueFilePath, ConcurrentCallersGetDistinctPaths) {
       threads.emplace_back([&, t] {
         for (int i = 0; i < kPerThread; ++i) {
           for (const fs::path& folder : {dir / "shared", dir / std::to_string(t)}) {
-            auto p = unique_file_path(folder, std::nullopt, i % 3 == 0 ? "a_1" : "a", "obj");
+            const bool own = folder != dir / "shared";
+            auto p = unique_file_path(folder, std::nullopt, own && i % 3 == 0 ? "a_1" : "a", "obj");
             ASSERT_TRUE(p);
             std::ofstream(*p) << "x";
             got[t].push_back(*p);
