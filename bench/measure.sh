@@ -23,3 +23,51 @@ measure() {
   seconds[$name]="$best"; rss[$name]="$best_rss"; cpu[$name]="$best_cpu"
   printf '%-16s %8.2f s %8.2f s cpu %10d KB\n' "$name" "$best" "$best_cpu" "$best_rss"
 }
+
+# measure_jobs NAME CMD...: runs CMD with -j 1 and -j 2 alternately, `pairs` pairs (default
+# `runs`), each run in a
+# session of its own at the highest scheduling priority when allowed (on a shared machine the
+# other processes then rarely take the second core from -j 2). Sets seconds/cpu/rss[NAME-j1]
+# and [NAME-j2] to the median wall time, the median CPU time and the largest peak, and
+# pair_ratio[NAME] to the median of the pairs' -j 2 / -j 1 wall-time ratios, "lo..hi" in
+# pair_spread[NAME]. One pair's ratio compares runs made a moment apart, so it is steadier than
+# the ratio of two best times taken minutes apart.
+declare -A pair_ratio pair_spread
+measure_jobs() {
+  local name="$1"; shift
+  local runner=(bash -c 'exec "$@"' _)
+  if [[ -w /proc/self/autogroup ]] && command -v setsid >/dev/null &&
+     setsid -w bash -c 'echo -20 > /proc/self/autogroup' 2>/dev/null; then
+    runner=(setsid -w bash -c 'echo -20 > /proc/self/autogroup 2>/dev/null; exec nice -n -20 "$@"' _)
+  fi
+  local walls1=() walls2=() cpus1=() cpus2=() ratios=() rss1=0 rss2=0
+  local count="${pairs:-$runs}"
+  for ((r = 0; r < count; r++)); do
+    local wall1=""
+    for jobs in 1 2; do
+      rm -rf "$work/out"; mkdir -p "$work/out"
+      "${runner[@]}" /usr/bin/time -v -o "$work/time.txt" "$@" -j "$jobs" >/dev/null
+      local wall kb used
+      wall="$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt" |
+              awk -F: '{ if (NF == 3) print $1*3600 + $2*60 + $3; else print $1*60 + $2 }')"
+      kb="$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")"
+      used="$(awk -F': ' '/(User|System) time \(seconds\)/ {s += $2} END {print s}' "$work/time.txt")"
+      if [[ "$jobs" == 1 ]]; then
+        walls1+=("$wall"); cpus1+=("$used"); ((kb > rss1)) && rss1="$kb"; wall1="$wall"
+      else
+        walls2+=("$wall"); cpus2+=("$used"); ((kb > rss2)) && rss2="$kb"
+        ratios+=("$(awk -v a="$wall" -v b="$wall1" 'BEGIN {printf "%.4f", (b > 0 ? a / b : 0)}')")
+      fi
+    done
+  done
+  median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+  seconds[$name-j1]="$(median "${walls1[@]}")"; cpu[$name-j1]="$(median "${cpus1[@]}")"
+  seconds[$name-j2]="$(median "${walls2[@]}")"; cpu[$name-j2]="$(median "${cpus2[@]}")"
+  rss[$name-j1]="$rss1"; rss[$name-j2]="$rss2"
+  pair_ratio[$name]="$(median "${ratios[@]}")"
+  pair_spread[$name]="$(printf '%s\n' "${ratios[@]}" | sort -g | awk 'NR == 1 {lo = $1} {hi = $1} END {printf "%.2f..%.2f", lo, hi}')"
+  for jobs in 1 2; do
+    printf '%-16s %8.2f s %8.2f s cpu %10d KB (median of %d)\n' "$name-j$jobs" \
+           "${seconds[$name-j$jobs]}" "${cpu[$name-j$jobs]}" "${rss[$name-j$jobs]}" "$count"
+  done
+}

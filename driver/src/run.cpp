@@ -71,9 +71,13 @@ Result<RunSummary> run_conversion(const Args& args, const RunOutput& output) {
   ConversionRun run;
   run.args = args;
   run.pool = &pool;
-  // Enough objects in flight to keep every thread busy while the front one is committed; with
-  // one thread each object is converted as it is found.
-  run.commits.set_window(pool.threads() > 1 ? 2 * std::size_t{pool.threads()} : 0);
+  // Enough objects in flight to keep every thread busy while the front one is committed, and
+  // for a tree of small files enough queued work that no thread runs dry and sleeps between
+  // two of them: a converted object holds no geometry until its commit, except with
+  // --keep-going (a rewrite under another number may need it), where fewer are in flight to
+  // bound the memory. With one thread each object is converted as it is found.
+  const std::size_t per_thread = args.keep_going ? 2 : 16;
+  run.commits.set_window(pool.threads() > 1 ? per_thread * pool.threads() : 0);
   run.console = &console;
   run.errors = &errors;
   run.progress = line;

@@ -1,9 +1,11 @@
 #include "helper/file.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <variant>
 
 #include "helper/helper_error.hpp"
@@ -51,9 +53,22 @@ Result<std::uint64_t> counter_search(const fs::path& folder, std::string_view na
 }
 
 // Process-wide: the next counter per (folder, stem), or the error every later request gets.
+// Names can only collide within one folder, so the file-system calls of a request run under
+// the lock of its folder (one of a fixed set, chosen by the folder's hash) and the map's lock
+// is only held to read or update an entry: threads writing different folders never wait for
+// each other's file-system calls.
+using Entry = std::variant<std::uint64_t, ErrorReport>;
+
 struct Registry {
   std::mutex lock;
-  std::map<fs::path, std::variant<std::uint64_t, ErrorReport>> entries;
+  std::map<fs::path, Entry> entries;
+  static constexpr std::size_t kFolderLocks = 64;
+  std::array<std::mutex, kFolderLocks> folder_locks;
+
+  std::mutex& folder_lock(const fs::path& folder) {
+    // Equal paths hash equally, however they are spelled.
+    return folder_locks[fs::hash_value(folder) % kFolderLocks];
+  }
 };
 
 Registry& registry() {
@@ -87,33 +102,43 @@ Result<fs::path> unique_file_path(const fs::path& base, const std::optional<std:
   const std::string stem = sanitize_file_name(name);
 
   Registry& reg = registry();
-  std::lock_guard<std::mutex> guard(reg.lock);
+  const std::lock_guard<std::mutex> folder_guard(reg.folder_lock(folder));
 
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return ErrorReport::io(ec);
 
   const fs::path key = folder / stem;
-  auto it = reg.entries.find(key);
-  if (it == reg.entries.end()) {
+  // Only this thread changes the entries of this folder while it holds the folder's lock.
+  auto stored = [&] {
+    const std::lock_guard<std::mutex> guard(reg.lock);
+    auto it = reg.entries.find(key);
+    return it == reg.entries.end() ? std::optional<Entry>() : std::optional<Entry>(it->second);
+  };
+  auto store = [&](Entry value) {
+    const std::lock_guard<std::mutex> guard(reg.lock);
+    reg.entries.insert_or_assign(key, std::move(value));
+  };
+  auto entry = stored();
+  if (!entry) {
     auto first = counter_search(folder, name, extension, 0);
     if (first) {
-      it = reg.entries.emplace(key, *first).first;
+      entry.emplace(*first);
     } else {
-      it = reg.entries.emplace(key, first.error()).first;
+      entry.emplace(first.error());
     }
+    store(*entry);
   }
-  if (const auto* stored = std::get_if<ErrorReport>(&it->second)) return *stored;
+  if (const auto* error = std::get_if<ErrorReport>(&*entry)) return *error;
 
-  auto& counter = std::get<std::uint64_t>(it->second);
-  const std::uint64_t c = counter;
-  counter = c + 1;
+  const std::uint64_t c = std::get<std::uint64_t>(*entry);
+  store(c + 1);
   fs::path chosen = candidate_path(folder, name, extension, c);
   if (path_taken(chosen)) {
     // Someone created it since the last search: search again from the stored counter.
-    auto next = counter_search(folder, name, extension, counter);
+    auto next = counter_search(folder, name, extension, c + 1);
     if (!next) return std::move(next).error();
-    counter = *next + 1;
+    store(*next + 1);
     chosen = candidate_path(folder, name, extension, *next);
   }
   VANTOR_TRACE("orvela_helper::file", "New filepath " << chosen.string());

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "helper/helper_error.hpp"
 
@@ -89,6 +92,37 @@ TEST(UniqueFilePath, ForgottenFolderHandsOutItsNamesAgain) {
   EXPECT_EQ(name_of(unique_file_path(forgotten, std::nullopt, "Tin", "usda")), "Tin.usda");
   EXPECT_EQ(name_of(unique_file_path(forgotten, "sub", "Tin", "obj")), "Tin.obj");
   EXPECT_EQ(name_of(unique_file_path(kept, std::nullopt, "Tin", "mtl")), "Tin_1.mtl");
+  fs::remove_all(dir);
+}
+
+// Threads asking at once for the same name in one folder, and each in a folder of its own
+// (where "a" and "a_1" share candidates): every path is handed out once, and each folder counts
+// from its first name on.
+TEST(UniqueFilePath, ConcurrentCallersGetDistinctPaths) {
+  const fs::path dir = fresh_dir("threads");
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 50;
+  std::vector<std::vector<fs::path>> got(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kPerThread; ++i) {
+          for (const fs::path& folder : {dir / "shared", dir / std::to_string(t)}) {
+            const bool own = folder != dir / "shared";
+            auto p = unique_file_path(folder, std::nullopt, own && i % 3 == 0 ? "a_1" : "a", "obj");
+            ASSERT_TRUE(p);
+            std::ofstream(*p) << "x";
+            got[t].push_back(*p);
+          }
+        }
+      });
+    }
+  }
+  std::set<fs::path> all;
+  for (const auto& paths : got) all.insert(paths.begin(), paths.end());
+  EXPECT_EQ(all.size(), std::size_t{kThreads * kPerThread * 2});
+  EXPECT_EQ(got[1][1].filename(), "a_1.obj");  // the first name of its own folder
   fs::remove_all(dir);
 }
 

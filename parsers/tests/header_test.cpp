@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/gocad/object_ranges.hpp"
 #include "helper/log.hpp"
 #include "parsers/gocad/color.hpp"
 #include "parsers/gocad/geom_info.hpp"
@@ -404,6 +405,53 @@ TEST(HeaderScan, EdgeCases) {
   ASSERT_TRUE(mixed);
   ASSERT_EQ(mixed->size(), 1u);
   EXPECT_EQ((*mixed)[0].name, "t");
+}
+
+// The ranges found must not depend on how the bytes arrive: fed one byte at a time, every line
+// is looked at; in larger chunks the finder jumps over body lines, and lines that start with E,
+// hold an E, start with END without ending the object, or are cut by a chunk's end must not
+// mislead it.
+TEST(ObjectRanges, SameRangesForEveryChunkSize) {
+  const std::string texts[] = {
+      std::string("GOCAD TSurf 1\nTFACE\nVRTX 1 1E3 2.5E-1 0\nENDX\n END\nEND_ME\n"
+                  "ELEM\nEND\r\nGOCAD PLine 1\nILINE\nVRTX 1 0 0 0\nEND\tx\nGOCAD VSet 1\nEND"),
+      "GOCAD HomogeneousGroup 1\nZPOSITIVE Depth\nBEGIN_MEMBERS\nGOCAD TSurf 1\nVRTX 1 0 0 0\n"
+      "E\nEN\nEND\nEND_MEMBERS\nEND\nGOCAD TSurf 1\nTRGL 1 2 3\nEND\n",
+      "GOCAD TSurf 1\nVRTX 1 0 0 0\nENDING\n",  // ends inside the object
+  };
+  for (const std::string& text : texts) {
+    auto ranges_in = [&](std::size_t chunk) {
+      ObjectRangeFinder finder;
+      for (std::size_t at = 0; at < text.size(); at += chunk) {
+        finder.feed(text.data() + at, std::min(chunk, text.size() - at));
+      }
+      return finder.finish();
+    };
+    const auto expected = ranges_in(1);
+    for (std::size_t chunk = 2; chunk <= text.size(); ++chunk) {
+      const auto got = ranges_in(chunk);
+      ASSERT_EQ(got.has_value(), expected.has_value()) << chunk;
+      if (!expected) {
+        EXPECT_EQ(got.error().display(), expected.error().display());
+        continue;
+      }
+      ASSERT_EQ(got->size(), expected->size()) << chunk;
+      for (std::size_t i = 0; i < got->size(); ++i) {
+        EXPECT_EQ((*got)[i].bytes.start_offset, (*expected)[i].bytes.start_offset) << chunk;
+        EXPECT_EQ((*got)[i].bytes.end_offset, (*expected)[i].bytes.end_offset) << chunk;
+        EXPECT_EQ((*got)[i].group_zpositive, (*expected)[i].group_zpositive) << chunk;
+      }
+    }
+  }
+  // The one-byte feed itself finds what the lines say.
+  ObjectRangeFinder finder;
+  for (char c : texts[0]) finder.feed(&c, 1);
+  const auto ranges = finder.finish();
+  ASSERT_TRUE(ranges);
+  ASSERT_EQ(ranges->size(), 3u);
+  EXPECT_EQ(texts[0].substr((*ranges)[0].bytes.start_offset, 5), "GOCAD");
+  EXPECT_EQ(texts[0].substr((*ranges)[0].bytes.end_offset - 5, 5), "END\r\n");
+  EXPECT_EQ(texts[0].substr((*ranges)[1].bytes.end_offset - 6, 6), "END\tx\n");
 }
 
 TEST(HeaderScan, FileForm) {

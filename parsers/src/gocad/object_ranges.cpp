@@ -62,6 +62,8 @@ void ObjectRangeFinder::feed(const char* data, std::size_t size) {
     }
   }
   while (p != end) {
+    if (line_length_ == 0 && where_ == Where::Object) p = skip_body_lines(p, end);
+    if (p == end) break;
     const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
     const char* stop = nl != nullptr ? static_cast<const char*>(nl) : end;
     take_head(p, stop);
@@ -70,6 +72,41 @@ void ObjectRangeFinder::feed(const char* data, std::size_t size) {
     finish_line();
     p = stop + 1;
   }
+}
+
+const char* ObjectRangeFinder::skip_body_lines(const char* p, const char* end) {
+  // Inside an object only a line starting with END matters: jump from line start to line start
+  // until the next one, instead of looking at every line of a large body. That line, this line
+  // when it might be one, and a line cut by the chunk's end are left to the caller.
+  constexpr std::string_view kEnd = "END";
+  if (static_cast<std::size_t>(end - p) < kEnd.size() ||
+      std::memcmp(p, kEnd.data(), kEnd.size()) == 0) {
+    return p;
+  }
+  // A capital E is rare in a body of numbers: look at those that start a line.
+  const char* next = nullptr;
+  for (const char* q = p + 1; q < end;) {
+    const void* e = std::memchr(q, 'E', static_cast<std::size_t>(end - q));
+    if (e == nullptr) break;
+    const char* at = static_cast<const char*>(e);
+    if (at[-1] == '\n') {
+      next = at;
+      break;
+    }
+    q = at + 1;
+  }
+  if (next == nullptr) {
+    // No line starting with E: every whole line is skipped, the cut one is left.
+    for (const char* q = end; q != p; --q) {
+      if (q[-1] == '\n') {
+        next = q;
+        break;
+      }
+    }
+    if (next == nullptr) return p;
+  }
+  offset_ += static_cast<std::uint64_t>(next - p);
+  return next;
 }
 
 vantor::helper::Result<std::vector<ObjectRange>> ObjectRangeFinder::finish() {

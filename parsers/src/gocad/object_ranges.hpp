@@ -38,6 +38,8 @@ class ObjectRangeFinder {
  private:
   enum class Where : std::uint8_t { Outside, Object, GroupHeader, Members, AfterMembers };
 
+  // From the start of a line inside an object, the start of the next line that needs a look.
+  const char* skip_body_lines(const char* p, const char* end);
   void take_head(const char* p, const char* stop);
   void finish_line();
   void end_group();
