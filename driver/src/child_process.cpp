@@ -8,15 +8,12 @@
 
 namespace vantor::platform {
 
-namespace {
-
-// One argument quoted as the C runtime's parser reads it back: backslashes count only before a
-// quote, where they are doubled.
-void append_quoted(std::wstring& line, const std::wstring& argument) {
+void append_command_argument(std::wstring& line, const std::wstring& argument) {
   if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
     line += argument;
     return;
   }
+  // Backslashes count only before a quote, where they are doubled.
   line += L'"';
   std::size_t backslashes = 0;
   for (const wchar_t c : argument) {
@@ -31,6 +28,8 @@ void append_quoted(std::wstring& line, const std::wstring& argument) {
   line.append(2 * backslashes, L'\\');
   line += L'"';
 }
+
+namespace {
 
 // Ctrl-C and Ctrl-Break are meant for the child (the server), which stops, and the wait then
 // ends normally. A handler, unlike ignoring them, is not inherited by the child.
@@ -76,10 +75,10 @@ helper::ErrorReport last_error() {
 helper::Result<int> run_discarding_output(const std::string& program,
                                           const std::vector<std::string>& arguments) {
   std::wstring line;
-  append_quoted(line, helper::wide_from_utf8(program));
+  append_command_argument(line, helper::wide_from_utf8(program));
   for (const std::string& argument : arguments) {
     line += L' ';
-    append_quoted(line, helper::wide_from_utf8(argument));
+    append_command_argument(line, helper::wide_from_utf8(argument));
   }
 
   // Standard input, output and error all on NUL: nothing to drain, nothing that can block.

@@ -22,4 +22,10 @@ helper::Result<int> run_discarding_output(const std::string& program,
 // "py -3" launcher when it is on the search path, "python" otherwise.
 std::vector<std::string> python_command();
 
+#if defined(_WIN32)
+// Appends `argument` to a Windows command line as one argument, quoted so that the C runtime's
+// parser (CommandLineToArgvW, the startup code) reads it back unchanged.
+void append_command_argument(std::wstring& line, const std::wstring& argument);
+#endif
+
 }  // namespace vantor::platform

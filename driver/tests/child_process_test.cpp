@@ -9,9 +9,35 @@
 
 #if defined(_WIN32)
 
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <vector>
+
 namespace {
 
+using vantor::platform::append_command_argument;
 using vantor::platform::run_discarding_output;
+
+TEST(ChildProcess, CommandLineArgumentsReadBackUnchanged) {
+  const std::vector<std::wstring> arguments = {L"plain",        L"",
+                                               L"two words",    L"tab\there",
+                                               L"C:\\Models\\", L"C:\\My Models\\",
+                                               L"say \"hi\"",   L"back\\\"quote",
+                                               L"trailing\\\\", L"Mod\u00e8les \u6f22\u5b57"};
+  std::wstring line = L"vantor.exe";
+  for (const std::wstring& argument : arguments) {
+    line += L' ';
+    append_command_argument(line, argument);
+  }
+  int count = 0;
+  wchar_t** parsed = ::CommandLineToArgvW(line.c_str(), &count);
+  ASSERT_NE(parsed, nullptr);
+  std::vector<std::wstring> back(parsed + 1, parsed + count);
+  ::LocalFree(parsed);
+  EXPECT_EQ(back, arguments);
+}
 
 TEST(ChildProcess, WindowsProgramStatusAndMissingProgram) {
   // cmd.exe is on every Windows; its output goes to NUL.

@@ -35,10 +35,12 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // Console text with the scratch folder replaced by "<scratch>" and its lines sorted (messages for
-// skipped files come in directory-listing order).
-std::string normalised(std::string text, const std::string& scratch) {
-  for (std::size_t at; (at = text.find(scratch)) != std::string::npos;) {
-    text.replace(at, scratch.size(), "<scratch>");
+// skipped files come in directory-listing order). Paths are written with '/' on Windows too.
+std::string normalised(std::string text, const fs::path& scratch) {
+  for (const std::string& form : {scratch.string(), scratch.generic_string()}) {
+    for (std::size_t at; (at = text.find(form)) != std::string::npos;) {
+      text.replace(at, form.size(), "<scratch>");
+    }
   }
   std::vector<std::string> lines = lines_of(text);
   std::sort(lines.begin(), lines.end());
@@ -71,10 +73,9 @@ TEST_P(Golden, OutputTreeMatches) {
     if (!line.empty()) args.push_back(line);
   }
   const auto result = run_vantor(args, scratch.path());
-  const std::string scratch_text = scratch.path().string();
   const std::string status = std::to_string(result.status) + "\n";
-  const std::string out = normalised(result.out, scratch_text);
-  const std::string err = normalised(result.err, scratch_text);
+  const std::string out = normalised(result.out, scratch.path());
+  const std::string err = normalised(result.err, scratch.path());
   const auto actual = tree(scratch.path() / "out");
 
   const fs::path expected_dir = case_dir / "expected";
@@ -87,7 +88,24 @@ TEST_P(Golden, OutputTreeMatches) {
     GTEST_SKIP() << "rewrote " << expected_dir;
   }
   EXPECT_EQ(status, read_file(expected_dir / "status")) << result.err;
-  EXPECT_EQ(out, read_file(expected_dir / "stdout"));
+  const std::string expected_out = read_file(expected_dir / "stdout");
+  if (result.status == 0) {
+    EXPECT_EQ(out, expected_out);
+  } else {
+    // A run that ends in an error has met only the files listed before the one that failed, so
+    // its notices about input files depend on the listing order: each one it gives must be
+    // expected, and every other line must be there.
+    const std::vector<std::string> given = lines_of(out);
+    std::vector<std::string> expected_lines = lines_of(expected_out);
+    for (const std::string& line : given) {
+      const auto found = std::find(expected_lines.begin(), expected_lines.end(), line);
+      EXPECT_NE(found, expected_lines.end()) << "not expected: " << line;
+      if (found != expected_lines.end()) expected_lines.erase(found);
+    }
+    for (const std::string& line : expected_lines) {
+      EXPECT_NE(line.find("<scratch>/input/"), std::string::npos) << "missing: " << line;
+    }
+  }
   EXPECT_EQ(err, read_file(expected_dir / "stderr"));
   const auto expected = tree(expected_dir / "out");
   std::vector<std::string> actual_names, expected_names;

@@ -52,6 +52,7 @@ TEST(Hosting, StartsTheServerOnTheOutputFolderAndWaits) {
 
 // With --preview the page's address follows: this machine's address, or localhost.
 TEST(Hosting, NamesThePreviewPage) {
+  VANTOR_POSIX_ONLY("the stand-in python3 is a shell script");
   ScratchDir dir;
   fs::create_directories(dir.path() / "in");
   install_python(dir.path() / "bin", dir.path() / "args.txt", 0);

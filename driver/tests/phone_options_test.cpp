@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "geometry/simplify_mesh.hpp"
 #include "phone_step.hpp"
 #include "run_vantor.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vantor::testing::feature_ids;
 using vantor::testing::read_file;
 using vantor::testing::run_vantor;
 using vantor::testing::ScratchDir;
@@ -50,6 +52,19 @@ void stage(const fs::path& in, const std::vector<std::pair<std::string, std::str
   }
 }
 
+// The cross build for Windows has no meshoptimizer (Debian ships it for Linux only).
+constexpr const char* kNoSimplifier = "built without the mesh simplifier (meshoptimizer)";
+
+// The folder of the object named `name` in the endpoint `out` (by its feature id): folders are
+// numbered in the platform's listing order.
+fs::path object_folder(const fs::path& out, const std::string& name) {
+  for (const auto& [id, feature] : feature_ids(read_file(out / "api/features"))) {
+    if (feature == name) return out / "featurefiles/0" / std::to_string(id);
+  }
+  ADD_FAILURE() << "no object " << name << " in " << out;
+  return out;
+}
+
 bool have_corpus() { return fs::exists(kCorpus / "ringmesh/geomodel3d.so"); }
 
 TEST(PhoneOptions, SolidBoundaryWritesTheSkinOfGeomodelForBothTargets) {
@@ -72,6 +87,7 @@ TEST(PhoneOptions, SolidBoundaryWritesTheSkinOfGeomodelForBothTargets) {
 
 TEST(PhoneOptions, MaxTrianglesSimplifiesAndTellsTheSameForEveryJobCount) {
   if (!have_corpus()) GTEST_SKIP() << "no corpus at " << kCorpus;
+  if (!vantor::geometry::can_simplify()) GTEST_SKIP() << kNoSimplifier;
   ScratchDir dir;
   stage(dir.path() / "in", {{"Faults", "cfm/SAFS-SAFZ-MULT-San_Andreas_fault_Fuis-ALT6_500m.ts"},
                             {"Faults", "cfm/CRFA-OCNZ-SLCN-Oceanic_fault-n-CFM3.ts"}});
@@ -113,16 +129,18 @@ TEST(PhoneOptions, MeshLinesTurnsLinesIntoTubesAndPointsIntoMarkers) {
   const auto full = run_vantor({"-i", "in", "-o", "full", "--mesh-lines"}, dir.path());
   ASSERT_EQ(full.status, 0) << full.err;
   EXPECT_EQ(count_lines(full.out, "Simplified "), 0u);
-  const fs::path files = dir.path() / "full/featurefiles/0";
+  const fs::path lines = object_folder(dir.path() / "full", "xs+ls-ore-25");
+  const fs::path markers = object_folder(dir.path() / "full", "points");
   // closed_lines: every SEG is a tube segment of 12 triangles, and its lines are all closed.
   const std::string source = read_file(kCorpus / "opengeode/closed_lines.pl");
-  EXPECT_EQ(count_lines(file_ending(files / "0", ".obj"), "f "), 12 * count_lines(source, "SEG "));
+  EXPECT_EQ(count_lines(file_ending(lines, ".obj"), "f "), 12 * count_lines(source, "SEG "));
   // points.vs: 8 triangles a point, in the header's colour.
   const std::string points = read_file(kCorpus / "opengeode/points.vs");
   const std::size_t vertices = count_lines(points, "VRTX ") + count_lines(points, "PVRTX ");
-  EXPECT_EQ(count_lines(file_ending(files / "1", ".obj"), "f "), 8 * vertices);
-  EXPECT_EQ(count_lines(file_ending(files / "1", ".usda"), "            point3f[] points"), 1u);
+  EXPECT_EQ(count_lines(file_ending(markers, ".obj"), "f "), 8 * vertices);
+  EXPECT_EQ(count_lines(file_ending(markers, ".usda"), "            point3f[] points"), 1u);
 
+  if (!vantor::geometry::can_simplify()) GTEST_SKIP() << kNoSimplifier;
   const auto budget = run_vantor(
       {"-i", "in", "-o", "budget", "--mesh-lines", "--max-triangles", "24", "--line-radius", "2"},
       dir.path());
@@ -131,7 +149,8 @@ TEST(PhoneOptions, MeshLinesTurnsLinesIntoTubesAndPointsIntoMarkers) {
                             " to 24 triangles (kept 3 of " + std::to_string(vertices) + " points)"),
             std::string::npos)
       << budget.out;
-  EXPECT_EQ(count_lines(file_ending(dir.path() / "budget/featurefiles/0/1", ".obj"), "f "), 24u);
+  EXPECT_EQ(count_lines(file_ending(object_folder(dir.path() / "budget", "points"), ".obj"), "f "),
+            24u);
 }
 
 TEST(PhoneOptions, ASolidOfInnerFacesOnlyIsAClearError) {
@@ -176,6 +195,18 @@ TEST(PhoneOptions, BadValuesAreCommandLineErrors) {
     EXPECT_NE(result.err.find("Run with --help"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(dir.path() / "out"));
   }
+}
+
+TEST(PhoneOptions, MaxTrianglesWithoutTheSimplifierFailsBeforeWriting) {
+  if (vantor::geometry::can_simplify()) GTEST_SKIP() << "built with the mesh simplifier";
+  ScratchDir dir;
+  write_file(dir.path() / "in/Layer/Top.ts", "GOCAD TSurf 1\nHEADER {\nname:Top\n}\nEND\n");
+  const auto result = run_vantor({"-i", "in", "-o", "out", "--max-triangles", "10"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "Error: \"This vantor was built without mesh simplification (meshoptimizer was not "
+            "found)\"\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "out/featurefiles"));
 }
 
 }  // namespace

@@ -66,9 +66,11 @@ TEST(Preview, WritesThePageAndTheFilesOfEachFolder) {
     EXPECT_EQ(listed_files(dir.path() / "out"), folders) << "-j " << jobs;
     // The same list, in the same order, for every number of threads.
     file_lists.push_back(read_file(dir.path() / "out/preview/files.json"));
-    EXPECT_TRUE(file_lists.back().starts_with(
-        R"({"featurefiles":[["Fault_A.usda","Fault_A_1.obj","Fault_A_2.mtl"],["Fault_B.usda",)"))
-        << file_lists.back();
+    // Folder 0's files first, by name (which object is folder 0 follows the listing order).
+    std::string first = R"({"featurefiles":[[)";
+    for (const std::string& name : folders.at(0)) first.append("\"").append(name).append("\",");
+    first.back() = ']';
+    EXPECT_TRUE(file_lists.back().starts_with(first + ",[")) << file_lists.back();
   }
   EXPECT_EQ(file_lists[0], file_lists[1]);
 }

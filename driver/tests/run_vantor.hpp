@@ -4,6 +4,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "child_process.hpp"
 #else
 #include <sys/wait.h>
 #endif
@@ -97,32 +99,18 @@ struct RunOptions {
 
 #if defined(_WIN32)
 
-// `text` as one argument of a Windows command line, as the C runtime reads it back.
-inline std::wstring command_word(const std::wstring& text) {
-  std::wstring word = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : text) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    word.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    word += c;
-  }
-  word.append(2 * backslashes, L'\\');
-  return word + L"\"";
-}
-
 // Runs the built vantor.exe with `args` in the folder `cwd`. Resource limits (max_open_files,
 // max_file_kib) have no Windows form: tests that need them are skipped there.
 inline RunResult run_vantor(const std::vector<std::string>& args, const fs::path& cwd,
                             const RunOptions& options = {}) {
   const fs::path out_file = cwd / ".vantor-stdout";
   const fs::path err_file = cwd / ".vantor-stderr";
-  std::wstring line = command_word(fs::path(VANTOR_BINARY).wstring());
-  for (const std::string& arg : args)
-    line.append(L" ").append(command_word(fs::path(arg).wstring()));
+  std::wstring line;
+  platform::append_command_argument(line, fs::path(VANTOR_BINARY).wstring());
+  for (const std::string& arg : args) {
+    line += L' ';
+    platform::append_command_argument(line, fs::path(arg).wstring());
+  }
 
   // The child inherits this process's environment with the asked changes, undone afterwards.
   std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved;

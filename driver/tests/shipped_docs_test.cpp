@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "posix_only.hpp"
 #include "run_vantor.hpp"
 
 namespace {
@@ -141,6 +142,7 @@ printf '%s\n' "${COMPREPLY[@]}"
 }
 
 TEST(ShippedDocs, CompletionOffersEveryOptionOfHelpAndNoOther) {
+  VANTOR_POSIX_ONLY("bash runs the completion script (shipped in the Linux packages only)");
   const std::string help = help_text();
   ScratchDir dir;
   const Words help_options = options_in(help, true);
@@ -153,6 +155,7 @@ TEST(ShippedDocs, CompletionOffersEveryOptionOfHelpAndNoOther) {
 }
 
 TEST(ShippedDocs, CompletionAfterAnOptionWithAValueOffersWhatItTakes) {
+  VANTOR_POSIX_ONLY("bash runs the completion script (shipped in the Linux packages only)");
   const std::string help = help_text();
   ScratchDir dir;
   fs::create_directories(dir.path() / "models" / "Horizons");

@@ -58,6 +58,14 @@ TEST(WalkRules, PathsCompareComponentWise) {
 }
 
 TEST(WalkRules, NamesMustBeUtf8) {
+#if defined(_WIN32)
+  // Windows names are UTF-16: what no UTF-8 can carry there is an unpaired surrogate.
+  EXPECT_EQ(vantor::path_text(L"in/\u00e9t\u00e9").value(), "in/\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(vantor::name_text(L"in/\xD800t/x.ts").value(), "x.ts");
+  const auto bad_name = vantor::name_text(L"in/\xD800t");
+  ASSERT_FALSE(bad_name);
+  EXPECT_EQ(bad_name.error().display(), "Path is not valid UTF-8 text: in/\xEF\xBF\xBDt");
+#else
   EXPECT_EQ(vantor::path_text("in/\xC3\xA9t\xC3\xA9").value(), "in/\xC3\xA9t\xC3\xA9");
   const auto bad = vantor::name_text("in/\xE9t\xE9/x.ts");
   EXPECT_EQ(bad.value(), "x.ts");
@@ -65,6 +73,7 @@ TEST(WalkRules, NamesMustBeUtf8) {
   ASSERT_FALSE(bad_name);
   EXPECT_EQ(bad_name.error().display(),
             "Path is not valid UTF-8 text: in/\xEF\xBF\xBDt\xEF\xBF\xBD");
+#endif
 }
 
 TEST(WalkRules, CountFindsWhatTheWalkConverts) {
@@ -83,7 +92,10 @@ TEST(WalkRules, CountFindsWhatTheWalkConverts) {
   write_file(in / "A/README", "1");
   write_file(in / "out/featurefiles/0/0/Old.ts", "1");
   write_file(dir.path() / "elsewhere/Far.ts", "1");
+#if !defined(_WIN32)
+  // Windows lets only administrators (or Developer Mode) make symbolic links.
   fs::create_directory_symlink(dir.path() / "elsewhere", in / "A/Link");
+#endif
 
   vantor::ConversionRun run;
   run.args.input_path = in;

@@ -80,6 +80,7 @@ TEST(Walk, NestedFoldersGiveLayersInStackOrder) {
 }
 
 TEST(Walk, NamesNeedingJsonEscapes) {
+  VANTOR_POSIX_ONLY("quotes, backslashes and control characters in folder names");
   ScratchDir dir;
   const std::string name = "q\"b\\s\tt\x1f/\xC3\xA9";  // ends in a folder "\xC3\xA9"
   fs::create_directories(dir.path() / "in" / name);
@@ -99,7 +100,8 @@ TEST(Walk, ExtensionRulesInASubFolder) {
   EXPECT_EQ(result.status, 0) << result.err;
   std::vector<std::string> messages;
   for (const auto& name : listing_order(dir.path() / "in/A")) {
-    if (name == "README" || name == ".obj") {
+    // Windows drops a name's trailing dot: "trailing." is stored as "trailing".
+    if (name == "README" || name == ".obj" || name == "trailing") {
       messages.push_back("Can't identify file without extension: in/A/" + name + "\n");
     }
   }
@@ -143,6 +145,7 @@ TEST(Walk, WideTreeNeedsFewOpenFiles) {
 }
 
 TEST(Walk, LinkToAFolderCountsAsAFile) {
+  VANTOR_POSIX_ONLY("symbolic links, which Windows lets only administrators make");
   ScratchDir dir;
   fs::create_directories(dir.path() / "in/A");
   fs::create_directories(dir.path() / "elsewhere/Hidden");
@@ -157,8 +160,17 @@ TEST(Walk, LinkToAFolderCountsAsAFile) {
 }
 
 TEST(Walk, NameThatIsNotUtf8EndsTheRun) {
+  // A name no UTF-8 can carry: ill-formed bytes on POSIX, an unpaired surrogate on Windows.
+#if defined(_WIN32)
+  const fs::path bad = L"caf\xD800";
+#else
+  const fs::path bad = "caf\xE9";
+#endif
   ScratchDir dir;
-  fs::create_directories(dir.path() / "in/A/caf\xE9");
+  std::error_code ec;
+  fs::create_directories(dir.path() / "in/A" / bad, ec);
+  // NTFS keeps such a name; wine's folders live on a Linux file system, which holds UTF-8 only.
+  if (ec) GTEST_SKIP() << "the file system cannot hold a name that is not valid text";
   const auto result = run_vantor({"-i", "in", "-o", "out"}, dir.path());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, kStart);
@@ -166,8 +178,9 @@ TEST(Walk, NameThatIsNotUtf8EndsTheRun) {
   EXPECT_FALSE(fs::exists(dir.path() / "out/api/features"));
 
   // A file that would be skipped anyway needs no text form.
-  fs::remove(dir.path() / "in/A/caf\xE9");
-  write_file(dir.path() / "in/A/caf\xE9.txt", "x");
+  fs::remove(dir.path() / "in/A" / bad);
+  fs::path skipped = bad;
+  write_file(dir.path() / "in/A" / skipped.concat(".txt"), "x");
   EXPECT_EQ(run_vantor({"-i", "in", "-o", "out"}, dir.path()).status, 0);
 }
 

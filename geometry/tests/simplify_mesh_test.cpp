@@ -15,6 +15,9 @@ namespace {
 
 using namespace vantor::geometry;
 
+// The cross build for Windows has no meshoptimizer (Debian ships it for Linux only).
+constexpr const char* kNoSimplifier = "built without the mesh simplifier (meshoptimizer)";
+
 // A wavy n × n grid of vertices far from the origin (a UTM position), with a tex_u column that
 // names each vertex.
 Tin wavy_grid(std::size_t n, double east = 500000, double north = 5600000) {
@@ -43,6 +46,7 @@ Tin wavy_grid(std::size_t n, double east = 500000, double north = 5600000) {
 std::tuple<double, double, double> key(const Point& p) { return {p.x, p.y, p.z}; }
 
 TEST(SimplifyTin, KeepsExactVerticesWithTheirValuesWithinTheBudget) {
+  if (!can_simplify()) GTEST_SKIP() << kNoSimplifier;
   const Tin input = wavy_grid(60);
   std::set<std::tuple<double, double, double>> before;
   for (const Point& p : input.vertices) before.insert(key(p));
@@ -78,6 +82,7 @@ TEST(SimplifyTin, KeepsExactVerticesWithTheirValuesWithinTheBudget) {
 }
 
 TEST(SimplifyTin, LargeMeshesGoTileByTileWithoutOpeningSeams) {
+  if (!can_simplify()) GTEST_SKIP() << kNoSimplifier;
   Tin tin = wavy_grid(400);  // 318 402 triangles: tiled first
   const Simplified done = simplify_tin(tin, 5000);
   EXPECT_LE(done.to, 5000u);
@@ -111,6 +116,7 @@ TEST(SimplifyTin, AMeshWithinTheBudgetStaysAsItIs) {
 }
 
 TEST(SimplifyTin, ReachesTheBudgetWhereLockedBordersStopTheCollapses) {
+  if (!can_simplify()) GTEST_SKIP() << kNoSimplifier;
   // Many separate triangles are all border: only clustering can bring them down.
   Tin tin;
   for (std::size_t i = 0; i < 1000; ++i) {
@@ -144,6 +150,7 @@ TEST(ShareBudget, SharesInProportionAndGivesTheWholeBudget) {
 }
 
 TEST(SimplifyMeshes, PartsShareTheBudgetAndOtherKindsPassThrough) {
+  if (!can_simplify()) GTEST_SKIP() << kNoSimplifier;
   Collection c;
   c.parts.push_back(Geometry(wavy_grid(30)));  // 1682 triangles
   c.parts.push_back(Geometry(wavy_grid(15)));  // 392 triangles

@@ -27,19 +27,23 @@ class ThreadPool::Task {
 ThreadPool::ThreadPool(unsigned threads) {
   const unsigned workers = threads > 1 ? threads - 1 : 0;
   workers_.reserve(workers);
-  for (unsigned i = 0; i < workers; ++i) {
-    workers_.emplace_back([this](const std::stop_token& stop) { work_loop(stop); });
+  try {
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work_loop(); });
+  } catch (...) {
+    stop_workers();  // a thread that could not start: end the ones that did
+    throw;
   }
 }
 
-ThreadPool::~ThreadPool() {
-  for (auto& worker : workers_) worker.request_stop();
+ThreadPool::~ThreadPool() { stop_workers(); }
+
+void ThreadPool::stop_workers() {
   {
-    // Taken so that no worker misses the wake-up between its check and its wait.
     const std::lock_guard lock(mutex_);
+    stopping_ = true;
   }
   changed_.notify_all();
-  workers_.clear();  // joins
+  for (auto& worker : workers_) worker.join();
 }
 
 ThreadPool::TaskHandle ThreadPool::submit(std::function<void()> work) {
@@ -73,11 +77,11 @@ void ThreadPool::run(std::unique_lock<std::mutex>& lock, const TaskHandle& task)
   changed_.notify_all();
 }
 
-void ThreadPool::work_loop(const std::stop_token& stop) {
+void ThreadPool::work_loop() {
   std::unique_lock lock(mutex_);
   while (true) {
-    changed_.wait(lock, stop, [this] { return !queue_.empty(); });
-    if (stop.stop_requested()) return;
+    changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
     TaskHandle task = std::move(queue_.front());
     queue_.pop_front();
     run(lock, task);

@@ -58,25 +58,29 @@ class SideFileFolder : public grid_test::GridFolder {
 };
 
 TEST_F(SideFileFolder, NamesResolvingOutsideTheInputFolderFailTheObject) {
-  fs::create_symlink(dir_ / "outside@@", layer_ / "link_out@@");
-  fs::create_symlink(dir_ / "elsewhere", layer_ / "linked_folder");
-  fs::create_symlink("../shared/d@@", layer_ / "link_in@@");
   enum class Fate { Converts, Missing, Outside };
-  const std::pair<std::string, Fate> cases[] = {
+  std::vector<std::pair<std::string, Fate>> cases = {
       {"d@@", Fate::Converts},
       {"../shared/d@@", Fate::Converts},
       {"./../A/d@@", Fate::Converts},
       {"../../in/A/d@@", Fate::Converts},  // out by name, back in
-      {"link_in@@", Fate::Converts},
-      {"../outside@@", Fate::Missing},  // in/outside@@ does not exist, but would be inside
+      {"../outside@@", Fate::Missing},     // in/outside@@ does not exist, but would be inside
       {"../../outside@@", Fate::Outside},
       {"../../elsewhere/d@@", Fate::Outside},
       {(dir_ / "outside@@").string(), Fate::Outside},
-      {"link_out@@", Fate::Outside},
-      {"linked_folder/d@@", Fate::Outside},
       {"../../missing@@", Fate::Outside},  // said whether or not the file exists
       {"../../../../../../../../etc/passwd", Fate::Outside},
   };
+#if !defined(_WIN32)
+  // Windows lets only administrators (or Developer Mode) make symbolic links: there the names
+  // above are checked without them.
+  fs::create_symlink(dir_ / "outside@@", layer_ / "link_out@@");
+  fs::create_symlink(dir_ / "elsewhere", layer_ / "linked_folder");
+  fs::create_symlink("../shared/d@@", layer_ / "link_in@@");
+  cases.insert(cases.end(), {{"link_in@@", Fate::Converts},
+                             {"link_out@@", Fate::Outside},
+                             {"linked_folder/d@@", Fate::Outside}});
+#endif
   for (const auto& [name, fate] : cases) {
     auto g = parse_in_layer(voxet_with_property(name));
     switch (fate) {

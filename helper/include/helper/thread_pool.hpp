@@ -49,14 +49,20 @@ class ThreadPool {
   void wait(const TaskHandle& task);
 
  private:
-  void work_loop(const std::stop_token& stop);
+  void work_loop();
+  // Wakes the workers and joins them; queued tasks are left.
+  void stop_workers();
   // Runs `task` (taken from the queue) on this thread, with the lock released meanwhile.
   void run(std::unique_lock<std::mutex>& lock, const TaskHandle& task);
 
+  // Plain threads and a flag rather than std::jthread and its stop token: MinGW's libstdc++ 12
+  // waits for a stop callback with an atomic wait that can miss its wake-up (GCC bug 106183),
+  // which hung pools at their end on Windows.
   std::mutex mutex_;
-  std::condition_variable_any changed_;  // a task was queued or finished, or stop was asked
+  std::condition_variable changed_;  // a task was queued or finished, or stopping_ was set
   std::deque<TaskHandle> queue_;
-  std::vector<std::jthread> workers_;
+  bool stopping_ = false;  // guarded by mutex_
+  std::vector<std::thread> workers_;
 };
 
 // The number of processors this process may run on (its CPU affinity), at least 1.
