@@ -50,8 +50,9 @@ struct Indexer {
   std::int64_t n;
 
   char* put(char* p, std::size_t k) const {
-    const auto v = static_cast<std::int64_t>(k);
-    return std::to_chars(p, p + kIndexChars, absolute ? v + 1 : v - n).ptr;
+    if (absolute) return writer_helper::put_index(p, k + 1);
+    *p++ = '-';
+    return writer_helper::put_index(p, static_cast<std::size_t>(n) - k);
   }
 };
 
