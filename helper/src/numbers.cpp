@@ -8,6 +8,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "helper/decimal_digits.hpp"
+
 namespace vantor::helper::numbers {
 namespace {
 
@@ -132,6 +134,9 @@ char* write_short_decimal(char* out, double value) {
   return nullptr;
 }
 
+// Bytes copied at once from the digits of a number with a short binary fraction: all of them.
+constexpr std::size_t kCopy = 24;
+
 // 5^k for every k whose power fits 64 bits.
 constexpr auto kPowersOfFive = [] {
   std::array<std::uint64_t, 28> powers{};
@@ -165,7 +170,7 @@ char* write_exact_binary(char* out, double value) {
     const std::uint64_t whole = m << -k;
     if (whole >= 1000000000000000) return nullptr;
     if (value < 0) *out++ = '-';
-    return std::to_chars(out, out + 20, whole).ptr;
+    return decimal_digits::write_u64(out, whole);
   }
   if (k >= static_cast<int>(kPowersOfFive.size())) return nullptr;
   std::uint64_t digits = 0;
@@ -181,21 +186,22 @@ char* write_exact_binary(char* out, double value) {
     }
   }
   if (value < 0) *out++ = '-';
-  char text[24];
-  const int count = static_cast<int>(std::to_chars(text, text + sizeof text, digits).ptr - text);
+  // The digits go to a zeroed scratch, then to `out` in fixed-size copies (the room reserved for
+  // a number is far larger), the point inserted between them.
+  char text[2 * kCopy] = {};
+  const int count = static_cast<int>(decimal_digits::write_u64(text, digits) - text);
   const int point = count - k;  // digits before the decimal point
   if (point <= 0) {
     *out++ = '0';
     *out++ = '.';
     out = fill(out, '0', -point);
-    std::memcpy(out, text, static_cast<std::size_t>(count));
+    std::memcpy(out, text, kCopy);
     return out + count;
   }
-  std::memcpy(out, text, static_cast<std::size_t>(point));
-  out += point;
-  *out++ = '.';
-  std::memcpy(out, text + point, static_cast<std::size_t>(k));
-  return out + k;
+  std::memcpy(out, text, kCopy);
+  out[point] = '.';
+  std::memcpy(out + point + 1, text + point, kCopy);
+  return out + count + 1;
 }
 
 template <class F>
