@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -28,40 +29,59 @@ class PointTexts {
 
   std::size_t size() const { return size_; }
 
-  // Copies the text of coordinate `axis` (0 x, 1 y, 2 z) of point `k` to p and returns its end.
+  // Copies the text of coordinate `axis` (0 x, 1 y, 2 z) of point `k` to p and returns its end;
+  // writes up to kCopyBytes past p for a short text (the room reserved for a number is larger).
   char* put(char* p, std::size_t k, int axis) const {
-    const Block& block = blocks_[k / kBlockPoints];
-    const std::size_t at = 3 * (k % kBlockPoints) + static_cast<std::size_t>(axis);
-    const std::uint32_t begin = at == 0 ? 0 : block.ends[at - 1];
-    const std::uint32_t end = block.ends[at];
-    std::memcpy(p, block.text.data() + begin, end - begin);
-    return p + (end - begin);
+    const auto [text, size] = find(k, axis);
+    copy(p, text, size);
+    return p + size;
   }
 
   // The same text with the opposite sign: what the number's negation is written as ("NaN" has
   // no sign).
   char* put_negated(char* p, std::size_t k, int axis) const {
-    const Block& block = blocks_[k / kBlockPoints];
-    const std::size_t at = 3 * (k % kBlockPoints) + static_cast<std::size_t>(axis);
-    std::uint32_t begin = at == 0 ? 0 : block.ends[at - 1];
-    const std::uint32_t end = block.ends[at];
-    const char* text = block.text.data();
-    if (text[begin] == '-') {
-      ++begin;
-    } else if (text[begin] != 'N') {
+    auto [text, size] = find(k, axis);
+    if (*text == '-') {
+      ++text;
+      --size;
+    } else if (*text != 'N') {
       *p++ = '-';
     }
-    std::memcpy(p, text + begin, end - begin);
-    return p + (end - begin);
+    copy(p, text, size);
+    return p + size;
   }
+
+  // Bytes copied at once for a text that short; each block's text is followed by as many spare
+  // bytes.
+  static constexpr std::size_t kCopyBytes = 32;
 
  private:
   static constexpr std::size_t kBlockPoints = std::size_t{1} << 15;
 
   struct Block {
-    std::vector<char> text;
+    std::unique_ptr<char[]> text;
     std::vector<std::uint32_t> ends;  // per point, the end of each coordinate's text
   };
+
+  struct Found {
+    const char* text;
+    std::size_t size;
+  };
+
+  Found find(std::size_t k, int axis) const {
+    const Block& block = blocks_[k / kBlockPoints];
+    const std::size_t at = 3 * (k % kBlockPoints) + static_cast<std::size_t>(axis);
+    const std::uint32_t begin = at == 0 ? 0 : block.ends[at - 1];
+    return {block.text.get() + begin, block.ends[at] - begin};
+  }
+
+  static void copy(char* p, const char* text, std::size_t size) {
+    if (size <= kCopyBytes) {
+      std::memcpy(p, text, kCopyBytes);
+    } else {
+      std::memcpy(p, text, size);
+    }
+  }
 
   const vantor::geometry::Point* points_;
   std::size_t size_;
