@@ -255,7 +255,8 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
     case GeometryKind::SGrid: {
       // Converted once for every writer of the object.
       VANTOR_TRY(const Geometry* mesh,
-                 vantor::geometry::shared_face_mesh(*geometry.get_if<vantor::geometry::SGrid>()));
+                 vantor::geometry::shared_face_mesh(*geometry.get_if<vantor::geometry::SGrid>(),
+                                                    context.pool()));
       return write_geometry(*mesh, context, job);
     }
     case GeometryKind::ElevationGrid:

@@ -276,7 +276,8 @@ Result<void> write_single(const Geometry& geometry, WriterContext& context, bool
     case GeometryKind::SGrid: {
       // Converted once for every writer of the object.
       VANTOR_TRY(const Geometry* mesh,
-                 vantor::geometry::shared_face_mesh(*geometry.get_if<vantor::geometry::SGrid>()));
+                 vantor::geometry::shared_face_mesh(*geometry.get_if<vantor::geometry::SGrid>(),
+                                                    context.pool()));
       return write_single(*mesh, context);
     }
     case GeometryKind::ElevationGrid: {
