@@ -113,8 +113,10 @@ constexpr std::uint32_t kShowBits = NodeFlags::kFaceU | NodeFlags::kFaceV | Node
                                     NodeFlags::kCornerU | NodeFlags::kCornerV |
                                     NodeFlags::kCornerW | NodeFlags::kCornerAll;
 
-bool face_shown(const FaceKind& face, const std::array<std::size_t, 8>& node,
-                const FlagWords& words) {
+// Inlined into both walks: it runs for the six faces of every live cell.
+[[gnu::always_inline]] inline bool face_shown(const FaceKind& face,
+                                              const std::array<std::size_t, 8>& node,
+                                              const FlagWords& words) {
   if (words[node[face.corners[0]]] & face.face_bit) return true;
   const std::uint32_t corner_bits = face.corner_bit | NodeFlags::kCornerAll;
   for (unsigned c : face.corners) {
