@@ -204,7 +204,9 @@ TEST_F(ChunkedWriters, SharedPointTextsWriteTheSameBytes) {
     if (!c.normals) geometries.emplace_back(c.name, c.make());
   }
   geometries.emplace_back("odd numbers", odd_numbers());
-  for (const auto& [name, g] : geometries) {
+  for (const auto& entry : geometries) {
+    const std::string& name = entry.first;
+    const Geometry& g = entry.second;
     // The run's axes for every mesh, the others for the odd numbers.
     std::vector<std::pair<bool, bool>> axes = {{false, true}};
     if (name == "odd numbers")
