@@ -65,4 +65,11 @@ awk -v t="$triangles" -v s="${seconds[sgrid-ios-j1]}" -v m="${seconds[tsurf-ios-
   printf "SGrid both / ios: %.2fx (goal <= 1.2)\n", b / i
   printf "SGrid both -j2/-j1: time %.2fx (goal <= 0.6), cpu %.2fx\n", b2 / b1, c2 / c1 }'
 
-VANTOR_GRID_BENCH_DIR="$work" "$build/bench/grids_bench"
+VANTOR_GRID_BENCH_DIR="$work" "$build/bench/grids_bench" \
+  --benchmark_out="$work/grids_bench.json" --benchmark_out_format=json
+python3 - "$work/grids_bench.json" <<'PY'
+import json, sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b["name"] == "BM_VoxetRead" and "bytes_per_second" in b:
+        print(f"voxet side files read at {b['bytes_per_second'] / 1e9:.2f} GB/s (goal >= 1)")
+PY

@@ -7,9 +7,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "geometry/s_grid.hpp"
+#include "helper/thread_pool.hpp"
 #include "parsers/gocad/parse_gocad.hpp"
 
 namespace {
@@ -81,9 +83,12 @@ void BM_SGridToMesh(benchmark::State& state) {
     return;
   }
   const auto& grid = *sgrid_of(*g);
+  // The argument is the thread count the face walk is split over (1: no pool).
+  std::optional<vantor::helper::ThreadPool> pool;
+  if (state.range(0) > 1) pool.emplace(static_cast<unsigned>(state.range(0)));
   std::size_t triangles = 0;
   for (auto _ : state) {
-    auto tin = vantor::geometry::convert_to_mesh(grid, false);
+    auto tin = vantor::geometry::convert_to_mesh(grid, false, pool ? &*pool : nullptr);
     triangles = tin->triangles.size();
     benchmark::DoNotOptimize(tin);
   }
@@ -96,7 +101,7 @@ void BM_SGridToMesh(benchmark::State& state) {
 
 BENCHMARK(BM_VoxetRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SGridRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SGridToMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SGridToMesh)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -29,6 +29,8 @@ fs::path output_folder(const ConversionRun& run, std::int64_t number) {
 Result<void> write_object(const ConversionRun& run, const vantor::geometry::Geometry& geometry,
                           WriterContext& context) {
   const TargetPlatform platform = run.args.target_platform;
+  // Both writers write every vertex: its numbers are formatted once for the two.
+  context.share_point_texts(writes_usd(platform) && writes_obj(platform));
   if (writes_usd(platform)) {
     VANTOR_TRY_VOID(vantor::writers::usd::write_file(geometry, context));
   }

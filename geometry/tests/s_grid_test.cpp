@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <random>
@@ -14,6 +15,7 @@
 #include "geometry/geometry.hpp"
 #include "geometry/geometry_error.hpp"
 #include "geometry/vertex_matcher.hpp"
+#include "helper/thread_pool.hpp"
 
 namespace {
 
@@ -338,6 +340,21 @@ TEST(SGridMesh, MatchesThePlainConversionOnRandomGrids) {
       ASSERT_TRUE(tin);
       EXPECT_EQ(tin->triangles, expected.triangles) << round;
       EXPECT_TRUE(same_points(tin->vertices, expected.vertices)) << round;
+    }
+    // Split over the cell layers and merged: the same mesh to the bit (-0 stays -0).
+    const auto alone = convert_to_mesh(grid, false);
+    for (unsigned threads : {2u, 3u}) {
+      vantor::helper::ThreadPool pool(threads);
+      for (const SGrid* g : {&grid, &floats}) {
+        const auto split = convert_to_mesh(*g, false, &pool);
+        ASSERT_TRUE(split);
+        EXPECT_EQ(split->triangles, alone->triangles) << round;
+        ASSERT_EQ(split->vertices.size(), alone->vertices.size()) << round;
+        EXPECT_EQ(std::memcmp(split->vertices.data(), alone->vertices.data(),
+                              alone->vertices.size() * sizeof(Point)),
+                  0)
+            << round;
+      }
     }
   }
 }

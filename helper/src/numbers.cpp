@@ -1,10 +1,14 @@
 #include "helper/numbers.hpp"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+
+#include "helper/decimal_digits.hpp"
 
 namespace vantor::helper::numbers {
 namespace {
@@ -130,6 +134,76 @@ char* write_short_decimal(char* out, double value) {
   return nullptr;
 }
 
+// Bytes copied at once from the digits of a number with a short binary fraction: all of them.
+constexpr std::size_t kCopy = 24;
+
+// 5^k for every k whose power fits 64 bits.
+constexpr auto kPowersOfFive = [] {
+  std::array<std::uint64_t, 28> powers{};
+  powers[0] = 1;
+  for (std::size_t k = 1; k < powers.size(); ++k) powers[k] = 5 * powers[k - 1];
+  return powers;
+}();
+
+// Values with a short binary fraction — whole numbers, and every 32-bit float widened to a
+// double, which is what grids and binary side files hold — have a short exact decimal: with
+// |value| = m·2^-k (m odd), it is the integer D = m·5^k with k places after the point, and D
+// ends in 5 when k > 0. That exact decimal is the shortest that reads back when
+//  - it has at most 15 significant digits: no two decimals that short share a normal double; or
+//  - every decimal with fewer digits lies farther than half an ulp away: the nearest such one is
+//    5·10^-k off (D ends in 5), and half an ulp is 2^(e2-53) for 2^e2 <= |value|.
+// Of the decimals as short, the exact one is the closest, which is the one the shortest search
+// picks. Writes that decimal in plain form, or returns null when neither holds; the general path
+// then decides.
+char* write_exact_binary(char* out, double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  if (biased == 0 || biased == 0x7ff) return nullptr;  // zero, subnormal, inf, NaN
+  std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int e2 = biased - 1023;
+  const int zeros = std::countr_zero(m);
+  m >>= zeros;
+  const int k = 52 - e2 - zeros;  // binary places after the point: |value| = m·2^-k
+  if (k <= 0) {
+    // A whole number: shortest as it stands when it has at most 15 digits.
+    if (e2 >= 50) return nullptr;
+    const std::uint64_t whole = m << -k;
+    if (whole >= 1000000000000000) return nullptr;
+    if (value < 0) *out++ = '-';
+    return decimal_digits::write_u64(out, whole);
+  }
+  if (k >= static_cast<int>(kPowersOfFive.size())) return nullptr;
+  std::uint64_t digits = 0;
+  if (__builtin_mul_overflow(m, kPowersOfFive[static_cast<std::size_t>(k)], &digits)) {
+    return nullptr;
+  }
+  if (digits >= 1000000000000000) {
+    const int shift = 53 - e2 - k;
+    if (shift < 0) return nullptr;
+    if (shift < 64 &&
+        (std::uint64_t{1} << shift) <= kPowersOfFive[static_cast<std::size_t>(k - 1)]) {
+      return nullptr;
+    }
+  }
+  if (value < 0) *out++ = '-';
+  // The digits go to a zeroed scratch, then to `out` in fixed-size copies (the room reserved for
+  // a number is far larger), the point inserted between them.
+  char text[2 * kCopy] = {};
+  const int count = static_cast<int>(decimal_digits::write_u64(text, digits) - text);
+  const int point = count - k;  // digits before the decimal point
+  if (point <= 0) {
+    *out++ = '0';
+    *out++ = '.';
+    out = fill(out, '0', -point);
+    std::memcpy(out, text, kCopy);
+    return out + count;
+  }
+  std::memcpy(out, text, kCopy);
+  out[point] = '.';
+  std::memcpy(out + point + 1, text + point, kCopy);
+  return out + count + 1;
+}
+
 template <class F>
 char* write_any(char* out, F value) {
   bool handled = false;
@@ -141,6 +215,7 @@ char* write_any(char* out, F value) {
     return out;
   }
   if constexpr (std::is_same_v<F, double>) {
+    if (char* exact_end = write_exact_binary(out, value)) return exact_end;
     if (char* short_end = write_short_decimal(out, value)) return short_end;
   }
   return write_plain(out, shortest_digits(value));

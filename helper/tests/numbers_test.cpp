@@ -114,6 +114,34 @@ TEST(Numbers, ShortDecimalsPrintTheShortestForm) {
   }
 }
 
+// Values with a short binary fraction (every float widened to a double, whole numbers, halves)
+// take their own path: over random floats of every scale, floats beside one grid coordinate,
+// dyadic fractions and large whole numbers, it must print what the shortest scientific form says.
+TEST(Numbers, ShortBinaryFractionsPrintTheShortestForm) {
+  std::mt19937_64 rng(11);
+  const auto check = [](double value) {
+    if (value == 0 || !std::isfinite(value)) return;
+    ASSERT_EQ(format_f64(value), plain_from_scientific(value)) << value;
+  };
+  for (int i = 0; i < 400000; ++i) {
+    const auto bits = static_cast<std::uint32_t>(rng());
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    check(static_cast<double>(f));
+  }
+  float f = -1996.4820556640625f;
+  for (int i = 0; i < 100000; ++i, f = std::nextafter(f, 0.0f)) check(static_cast<double>(f));
+  for (int i = 0; i < 200000; ++i) {
+    const auto m = static_cast<double>(rng() >> (11 + rng() % 53));
+    check(std::ldexp(rng() % 2 ? m : -m, static_cast<int>(rng() % 80) - 60));
+  }
+  for (double value : {0.5, 2.5, 0.25, 1e15 - 1, 1e15, 1e15 + 2, 1125899906842624.0, 7012025.0,
+                       0.0009765625, 1.52587890625e-05, 9007199254740991.0}) {
+    check(value);
+    check(-value);
+  }
+}
+
 TEST(Numbers, DebugForm) {
   const std::pair<double, const char*> cases[] = {
       {1.0, "1.0"},         {-2.0, "-2.0"},       {0.5, "0.5"},       {0.0, "0.0"},

@@ -5,6 +5,7 @@
 #include "helper/file.hpp"
 #include "helper/log.hpp"
 #include "helper/unreachable.hpp"
+#include "writer_helper/point_texts.hpp"
 #include "writers/writer_error.hpp"
 
 namespace vantor::writers {
@@ -28,12 +29,28 @@ WriterContext& WriterContext::operator=(WriterContext&& other) noexcept {
     buffer_bytes_ = other.buffer_bytes_;
     deferred_error_ = std::move(other.deferred_error_);
     pool_ = other.pool_;
+    share_point_texts_ = other.share_point_texts_;
+    point_texts_ = std::move(other.point_texts_);
+    shared_points_ = other.shared_points_;
     other.open_files_ = 0;
   }
   return *this;
 }
 
 WriterContext::~WriterContext() { close_quietly(); }
+
+const writer_helper::PointTexts* WriterContext::point_texts(
+    std::span<const vantor::geometry::Point> points) {
+  if (!share_point_texts_ || points.empty()) return nullptr;
+  for (const auto& texts : point_texts_) {
+    if (texts->points() == points.data() && texts->size() == points.size()) return texts.get();
+  }
+  // Bounded over all lists of the object, not per list: an object of many parts keeps no more.
+  if (shared_points_ + points.size() > writer_helper::PointTexts::kMaxPoints) return nullptr;
+  shared_points_ += points.size();
+  point_texts_.push_back(std::make_unique<writer_helper::PointTexts>(points, pool_));
+  return point_texts_.back().get();
+}
 
 void WriterContext::close_quietly() {
   for (auto& file : files_) {

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,78 @@ TEST_F(ChunkedWriters, EveryThreadCountWritesTheSameBytes) {
           ASSERT_NE(it, got.end()) << name;
           EXPECT_TRUE(it->second == text) << name << " differs with " << threads << " threads";
         }
+      }
+    }
+  }
+}
+
+// A mesh whose coordinates take every form of number text: signed zeros, NaN, infinities, a
+// text longer than the shared texts copy at once, floats widened, and short decimals.
+Geometry odd_numbers() {
+  Tin tin = sheet("Odd", 40, 30, 515095.11, 7012345.37);
+  const double specials[] = {-0.0,
+                             0.0,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::infinity(),
+                             1e-300,
+                             -1e-300,
+                             static_cast<double>(-1996.482f),
+                             static_cast<double>(0.1f),
+                             1.0 / 3.0};
+  const std::size_t n = std::size(specials);
+  for (std::size_t i = 0; i < tin.vertices.size(); i += 2) {
+    tin.vertices[i] = {specials[i % n], specials[i / 2 % n], specials[i / 3 % n]};
+  }
+  return Geometry(std::move(tin));
+}
+
+// Both writers of one object share their points' texts: every file is the one each writer
+// writes alone, with and without a pool, under every axis option of the OBJ writer.
+TEST_F(ChunkedWriters, SharedPointTextsWriteTheSameBytes) {
+  std::vector<std::pair<std::string, Geometry>> geometries;
+  for (const Case& c : cases()) {
+    if (!c.normals) geometries.emplace_back(c.name, c.make());
+  }
+  geometries.emplace_back("odd numbers", odd_numbers());
+  for (const auto& entry : geometries) {
+    const std::string& name = entry.first;
+    const Geometry& g = entry.second;
+    // The run's axes for every mesh, the others for the odd numbers.
+    std::vector<std::pair<bool, bool>> axes = {{false, true}};
+    if (name == "odd numbers")
+      axes.insert(axes.end(), {{false, false}, {true, true}, {true, false}});
+    for (const auto& [keep_z_up, mirror] : axes) {
+      vantor::writers::obj::ObjWriterOptions options;
+      options.keep_z_up = keep_z_up;
+      options.mirror = mirror;
+      for (unsigned threads : {0U, 2U}) {
+        SCOPED_TRACE(name + " keep_z_up " + std::to_string(keep_z_up) + " mirror " +
+                     std::to_string(mirror) + " threads " + std::to_string(threads));
+        std::optional<ThreadPool> pool;
+        if (threads > 0) pool.emplace(threads);
+        std::map<std::string, std::string> results;
+        const auto write_both = [&](const std::string& sub, bool share) {
+          WriterContext ctx(dir_ / sub);
+          ctx.set_pool(pool ? &*pool : nullptr);
+          ctx.share_point_texts(share);
+          auto usd = vantor::writers::usd::write_file(g, ctx);
+          auto obj = vantor::writers::obj::write_file(g, ctx, options);
+          EXPECT_TRUE(ctx.close());
+          std::map<std::string, std::string> out;
+          out[""] = (usd ? "" : usd.error().display()) + "|" + (obj ? "" : obj.error().display());
+          for (const auto& file : ctx.files()) out[file->name()] = read(sub + "/" + file->name());
+          return out;
+        };
+        const auto alone = write_both("alone", false);
+        const auto shared = write_both("shared", true);
+        ASSERT_EQ(alone.size(), shared.size());
+        for (const auto& [file, text] : alone) {
+          const auto it = shared.find(file);
+          ASSERT_NE(it, shared.end()) << file;
+          EXPECT_TRUE(it->second == text) << file << " differs";
+        }
+        std::filesystem::remove_all(dir_ / "alone");
+        std::filesystem::remove_all(dir_ / "shared");
       }
     }
   }

@@ -16,6 +16,10 @@
 #include "helper/fresh_vector.hpp"
 #include "helper/result.hpp"
 
+namespace vantor::helper {
+class ThreadPool;
+}
+
 namespace vantor::geometry {
 
 // What a structured grid is created with besides its common part.
@@ -51,7 +55,8 @@ class FaceMeshSlot {
   ~FaceMeshSlot();
 
  private:
-  friend vantor::helper::Result<const Geometry*> shared_face_mesh(const SGrid& grid);
+  friend vantor::helper::Result<const Geometry*> shared_face_mesh(const SGrid& grid,
+                                                                  vantor::helper::ThreadPool* pool);
 
   std::mutex mutex_;
   std::unique_ptr<Geometry> mesh_;
@@ -122,18 +127,23 @@ struct SGrid {
 // The visible faces of the live cells as triangles; a vertex is shared only between faces of
 // the same face kind. With `carry_properties` each property gets one value per new vertex.
 // Fails with GeometryError::InvalidSGrid when the grid holds fewer points or flag words than
-// nodes, or (carrying properties) a property has fewer entries than nodes.
-vantor::helper::Result<Tin> convert_to_mesh(const SGrid& grid, bool carry_properties);
+// nodes, or (carrying properties) a property has fewer entries than nodes. Given a pool of
+// several threads, the cell layers are meshed on them in parts (not when carrying properties);
+// the mesh is the same.
+vantor::helper::Result<Tin> convert_to_mesh(const SGrid& grid, bool carry_properties,
+                                            vantor::helper::ThreadPool* pool = nullptr);
 
 // convert_to_mesh with a chosen vertex matcher (FlatVertexMatcher or StdVertexMatcher, see
 // vertex_matcher.hpp); for measuring one against the other.
 template <class Matcher>
-vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties);
+vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties,
+                                                 vantor::helper::ThreadPool* pool = nullptr);
 
 // The face mesh without properties (convert_to_mesh(grid, false)) as a Tin geometry, converted
 // on the first call and kept in the grid, so that every writer of one object shares one
 // conversion. Safe to call from several threads; a failed conversion is not kept (the next
-// call fails the same way).
-vantor::helper::Result<const Geometry*> shared_face_mesh(const SGrid& grid);
+// call fails the same way). `pool` as for convert_to_mesh.
+vantor::helper::Result<const Geometry*> shared_face_mesh(
+    const SGrid& grid, vantor::helper::ThreadPool* pool = nullptr);
 
 }  // namespace vantor::geometry

@@ -13,6 +13,7 @@
 #include "geometry/vertex_matcher.hpp"
 #include "helper/huge_pages.hpp"
 #include "helper/log.hpp"
+#include "helper/thread_pool.hpp"
 
 namespace vantor::geometry {
 
@@ -112,8 +113,10 @@ constexpr std::uint32_t kShowBits = NodeFlags::kFaceU | NodeFlags::kFaceV | Node
                                     NodeFlags::kCornerU | NodeFlags::kCornerV |
                                     NodeFlags::kCornerW | NodeFlags::kCornerAll;
 
-bool face_shown(const FaceKind& face, const std::array<std::size_t, 8>& node,
-                const FlagWords& words) {
+// Inlined into both walks: it runs for the six faces of every live cell.
+[[gnu::always_inline]] inline bool face_shown(const FaceKind& face,
+                                              const std::array<std::size_t, 8>& node,
+                                              const FlagWords& words) {
   if (words[node[face.corners[0]]] & face.face_bit) return true;
   const std::uint32_t corner_bits = face.corner_bit | NodeFlags::kCornerAll;
   for (unsigned c : face.corners) {
@@ -182,12 +185,14 @@ struct CellWalk {
   // show a face. Most cells of a grid are such inner cells, so the test runs on the raw
   // big-endian flag words a row of cells at a time: the words of the four node rows around
   // the row are ORed per node first, then two neighbours per cell.
+  // Only the cell layers [w_begin, w_end) are walked.
   template <class Visit>
-  void for_each_live_cell(const std::uint8_t* flags, Visit&& visit) const {
+  void for_each_live_cell(const std::uint8_t* flags, std::size_t w_begin, std::size_t w_end,
+                          Visit&& visit) const {
     const std::uint32_t show = raw_word(kShowBits);
     const std::uint32_t dead = raw_word(NodeFlags::kDead);
     std::vector<std::uint32_t> row_or(du);
-    for (std::size_t w = 0; w + 1 < dw; ++w) {
+    for (std::size_t w = w_begin; w < w_end; ++w) {
       for (std::size_t v = 0; v + 1 < dv; ++v) {
         const std::size_t row = w * stride_w + v * stride_v;
         const std::uint8_t* r0 = flags + 4 * row;
@@ -274,11 +279,13 @@ vantor::helper::Result<const std::uint8_t*> node_flag_bytes(
 }
 
 std::size_t count_shown_faces(const CellWalk& walk, const std::uint8_t* flags,
-                              const FlagWords& words) {
+                              const FlagWords& words, std::size_t w_begin, std::size_t w_end) {
   std::size_t shown = 0;
-  walk.for_each_live_cell(flags, [&](std::size_t, const std::array<std::size_t, 8>& node) {
-    for (const FaceKind& face : kFaceKinds) shown += face_shown(face, node, words) ? 1 : 0;
-  });
+  walk.for_each_live_cell(flags, w_begin, w_end,
+                          [&](std::size_t, const std::array<std::size_t, 8>& node) {
+                            for (const FaceKind& face : kFaceKinds)
+                              shown += face_shown(face, node, words) ? 1 : 0;
+                          });
   return shown;
 }
 
@@ -314,6 +321,24 @@ class FaceMesher {
       if (gather_face(f, node, faces[face_count])) ++face_count;
     }
     for (std::size_t i = 0; i < face_count; ++i) emit_face(base, node, faces[i]);
+  }
+
+  // Keeps the face kind of every new vertex in `kinds`, for merge().
+  void record_kinds(std::vector<std::uint8_t>* kinds) { kinds_ = kinds; }
+
+  // Appends a piece meshed apart from the cell layers after this one's: each of its vertices
+  // (face kind from `kinds`) resolves through this mesher's matcher, so a vertex already here
+  // keeps its index and a new one is appended, in the piece's order. The result is the mesh one
+  // walk over both would have built.
+  void merge(const Tin& piece, const std::vector<std::uint8_t>& kinds) {
+    std::vector<std::size_t> index(piece.vertices.size());
+    for (std::size_t v = 0; v < piece.vertices.size(); ++v) {
+      index[v] = matcher_.index_of(kinds[v], piece.vertices[v]);
+    }
+    for (const Triangle& t : piece.triangles) {
+      tin_.triangles.push_back(
+          Triangle{{index[t.vertices[0]], index[t.vertices[1]], index[t.vertices[2]]}});
+    }
   }
 
  private:
@@ -367,7 +392,10 @@ class FaceMesher {
       // A ring entry seen while gathering may have been replaced since when the ring is
       // smaller than a cell's reach; then the hash is computed here.
       index[i] = matcher_.index_of(f, s.p[i], s.hashed[i] ? s.hash[i] : matcher_.hash(f, s.p[i]));
-      if (tin_.vertices.size() != before) added[added_count++] = i;
+      if (tin_.vertices.size() != before) {
+        added[added_count++] = i;
+        if (kinds_ != nullptr) kinds_->push_back(static_cast<std::uint8_t>(f));
+      }
       if (cached != nullptr && s.p[i] == s.p[i]) *cached = RecentNode{n + 1, index[i]};
     }
     if (s.keep_a) tin_.triangles.push_back(Triangle{{index[0], index[2], index[1]}});
@@ -400,12 +428,14 @@ class FaceMesher {
   std::size_t ring_ = 1;
   std::size_t ring_mask_ = 0;
   std::vector<RecentNode> recent_;
+  std::vector<std::uint8_t>* kinds_ = nullptr;
 };
 
 }  // namespace
 
 template <class Matcher>
-vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties) {
+vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties,
+                                                 vantor::helper::ThreadPool* pool) {
   VANTOR_INFO(kTarget, "convert_to_mesh");
   Tin tin = empty_mesh(grid, carry_properties);
   // Cells run from lower up to upper - 1: none when an axis holds fewer than two nodes or
@@ -430,23 +460,54 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
              node_flag_bytes(grid, walk, node_count, carry_properties, generated));
   const FlagWords words(flag_bytes);
 
-  // Counting first sizes the triangle list and the matcher exactly enough.
-  const std::size_t shown = count_shown_faces(walk, flag_bytes, words);
-  if (shown == 0) return tin;
+  // The cell layers are split into one run per thread: each meshes its layers apart, and the
+  // runs after the first are merged into it in order (carried properties are not split).
+  const std::size_t layers = walk.dw - 1;
+  const std::size_t runs =
+      pool == nullptr || carry_properties ? 1 : std::min<std::size_t>(pool->threads(), layers);
+  const auto layer_of = [&](std::size_t run) { return layers * run / runs; };
+  // Counting first sizes the triangle lists and the matchers exactly enough.
+  std::vector<std::size_t> shown(runs);
+  vantor::helper::for_each_index(pool, runs, [&](std::size_t r) {
+    shown[r] = count_shown_faces(walk, flag_bytes, words, layer_of(r), layer_of(r + 1));
+  });
+  std::size_t all_shown = 0;
+  for (std::size_t n : shown) all_shown += n;
+  if (all_shown == 0) return tin;
 
   VANTOR_INFO(kTarget, "convert_to_mesh_with_matcher");
-  tin.triangles.reserve(2 * shown);
   // In a closed surface every vertex is shared by about four faces of its kind.
-  tin.vertices.reserve(shown + shown / 4 + 64);
-  helper::advise_huge_pages(tin.triangles);
-  helper::advise_huge_pages(tin.vertices);
+  const auto reserve = [](Tin& mesh, std::size_t faces) {
+    mesh.triangles.reserve(2 * faces);
+    mesh.vertices.reserve(faces + faces / 4 + 64);
+    helper::advise_huge_pages(mesh.triangles);
+    helper::advise_huge_pages(mesh.vertices);
+  };
+  reserve(tin, all_shown);
+  std::vector<Tin> pieces(runs - 1);
+  std::vector<std::vector<std::uint8_t>> kinds(runs - 1);
   auto mesh = [&](auto points) {
-    FaceMesher<Matcher, decltype(points)> mesher(grid, points, walk, words, tin, shown,
-                                                 carry_properties);
-    walk.for_each_live_cell(flag_bytes,
-                            [&](std::size_t base, const std::array<std::size_t, 8>& node) {
-                              mesher.add_cell(base, node);
-                            });
+    using Mesher = FaceMesher<Matcher, decltype(points)>;
+    // The first run's mesher holds the whole mesh's matcher: sized for all of it.
+    Mesher first(grid, points, walk, words, tin, all_shown, carry_properties);
+    vantor::helper::for_each_index(pool, runs, [&](std::size_t r) {
+      const auto walk_run = [&](Mesher& mesher) {
+        walk.for_each_live_cell(flag_bytes, layer_of(r), layer_of(r + 1),
+                                [&](std::size_t base, const std::array<std::size_t, 8>& node) {
+                                  mesher.add_cell(base, node);
+                                });
+      };
+      if (r == 0) return walk_run(first);
+      Tin& piece = pieces[r - 1];
+      reserve(piece, shown[r]);
+      Mesher mesher(grid, points, walk, words, piece, shown[r], false);
+      mesher.record_kinds(&kinds[r - 1]);
+      walk_run(mesher);
+    });
+    for (std::size_t r = 1; r < runs; ++r) {
+      first.merge(pieces[r - 1], kinds[r - 1]);
+      pieces[r - 1] = Tin();
+    }
   };
   if (grid.float_points.empty()) {
     mesh(DoublePoints{grid.points.data()});
@@ -456,11 +517,14 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   return tin;
 }
 
-template vantor::helper::Result<Tin> convert_to_mesh_with<FlatVertexMatcher>(const SGrid&, bool);
-template vantor::helper::Result<Tin> convert_to_mesh_with<StdVertexMatcher>(const SGrid&, bool);
+template vantor::helper::Result<Tin> convert_to_mesh_with<FlatVertexMatcher>(
+    const SGrid&, bool, vantor::helper::ThreadPool*);
+template vantor::helper::Result<Tin> convert_to_mesh_with<StdVertexMatcher>(
+    const SGrid&, bool, vantor::helper::ThreadPool*);
 
-vantor::helper::Result<Tin> convert_to_mesh(const SGrid& grid, bool carry_properties) {
-  return convert_to_mesh_with<FlatVertexMatcher>(grid, carry_properties);
+vantor::helper::Result<Tin> convert_to_mesh(const SGrid& grid, bool carry_properties,
+                                            vantor::helper::ThreadPool* pool) {
+  return convert_to_mesh_with<FlatVertexMatcher>(grid, carry_properties, pool);
 }
 
 FaceMeshSlot::FaceMeshSlot() = default;
@@ -482,11 +546,12 @@ FaceMeshSlot& FaceMeshSlot::operator=(FaceMeshSlot&&) noexcept {
   return *this;
 }
 
-vantor::helper::Result<const Geometry*> shared_face_mesh(const SGrid& grid) {
+vantor::helper::Result<const Geometry*> shared_face_mesh(const SGrid& grid,
+                                                         vantor::helper::ThreadPool* pool) {
   FaceMeshSlot& slot = grid.face_mesh;
   const std::lock_guard lock(slot.mutex_);
   if (!slot.mesh_) {
-    VANTOR_TRY(Tin tin, convert_to_mesh(grid, false));
+    VANTOR_TRY(Tin tin, convert_to_mesh(grid, false, pool));
     slot.mesh_ = std::make_unique<Geometry>(std::move(tin));
   }
   return slot.mesh_.get();

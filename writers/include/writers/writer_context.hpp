@@ -4,17 +4,23 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/primitives.hpp"
 #include "helper/error_report.hpp"
 #include "helper/result.hpp"
 #include "helper/thread_pool.hpp"
 #include "writers/output_file.hpp"
 
 namespace vantor::writers {
+
+namespace writer_helper {
+class PointTexts;
+}
 
 // Names, opens, keeps and closes the output files of one output folder. One context serves the
 // writers of one converted object; the caller ends it with close() after the last writer so
@@ -61,6 +67,14 @@ class WriterContext {
 
   void set_pool(vantor::helper::ThreadPool* pool) { pool_ = pool; }
 
+  // Set when several writers write this object: the texts of the points they all write are then
+  // formatted once (up to PointTexts::kMaxPoints points in all) and kept until the context ends.
+  void share_point_texts(bool share) { share_point_texts_ = share; }
+
+  // The shared texts of `points`, formatted on the first request for them; null when texts are
+  // not shared or the list is too long. Called by a writer's own thread, not its pool tasks.
+  const writer_helper::PointTexts* point_texts(std::span<const vantor::geometry::Point> points);
+
   const std::filesystem::path& output_folder() const { return output_folder_; }
 
   // Every named file, in the order of first request.
@@ -77,6 +91,9 @@ class WriterContext {
   std::size_t buffer_bytes_;
   std::optional<vantor::helper::ErrorReport> deferred_error_;
   vantor::helper::ThreadPool* pool_ = nullptr;
+  bool share_point_texts_ = false;
+  std::size_t shared_points_ = 0;  // points of point_texts_
+  std::vector<std::unique_ptr<writer_helper::PointTexts>> point_texts_;
 };
 
 }  // namespace vantor::writers

@@ -12,6 +12,8 @@
 #include "helper/log.hpp"
 #include "helper/numbers.hpp"
 #include "writer_helper/chunked_items.hpp"
+#include "writer_helper/index_texts.hpp"
+#include "writer_helper/point_texts.hpp"
 #include "writer_helper/text_out.hpp"
 #include "writers/colour_helper.hpp"
 
@@ -42,17 +44,19 @@ struct Job {
   const ObjWriterOptions& options;
   bool absolute_indices;
   vantor::helper::ThreadPool* pool;  // formats long runs of lines in chunks, when set
+  WriterContext& context;
+  // The geometry outlives the writer (it was not converted for it): its point texts may be
+  // shared with other writers.
+  bool lasting;
 };
 
 // Index text of vertex k among n written vertices: k + 1, or k - n (last vertex -1).
 struct Indexer {
-  bool absolute;
-  std::int64_t n;
+  writer_helper::IndexTexts texts;
 
-  char* put(char* p, std::size_t k) const {
-    const auto v = static_cast<std::int64_t>(k);
-    return std::to_chars(p, p + kIndexChars, absolute ? v + 1 : v - n).ptr;
-  }
+  Indexer(bool absolute, std::size_t n) : texts(n, !absolute, 1) {}
+
+  char* put(char* p, std::size_t k) const { return texts.put(p, k); }
 };
 
 // The three written numbers of a point or normal under the axis options.
@@ -73,7 +77,32 @@ char* put_axes(char* p, const ObjWriterOptions& o, double x, double y, double z)
   return numbers::write_f64(p, third);
 }
 
+// put_axes from texts formatted once for every writer.
+char* put_axes(char* p, const ObjWriterOptions& o, const writer_helper::PointTexts& texts,
+               std::size_t k) {
+  p = texts.put(p, k, 0);
+  *p++ = ' ';
+  if (o.keep_z_up) {
+    p = o.mirror ? texts.put_negated(p, k, 1) : texts.put(p, k, 1);
+    *p++ = ' ';
+    return texts.put(p, k, 2);
+  }
+  p = texts.put(p, k, 2);
+  *p++ = ' ';
+  return o.mirror ? texts.put(p, k, 1) : texts.put_negated(p, k, 1);
+}
+
 void write_vertices(OutputFile& file, const Job& job, std::span<const Point> points) {
+  if (const writer_helper::PointTexts* texts =
+          job.lasting ? job.context.point_texts(points) : nullptr) {
+    writer_helper::write_items(file, job.pool, points.size(), kVertexLine,
+                               [&o = job.options, texts](char* p, std::size_t i) {
+                                 p = put(p, "v ");
+                                 p = put_axes(p, o, *texts, i);
+                                 return put(p, " 1.0\n");
+                               });
+    return;
+  }
   writer_helper::write_items(file, job.pool, points.size(), kVertexLine,
                              [&o = job.options, points](char* p, std::size_t i) {
                                const Point& v = points[i];
@@ -150,8 +179,8 @@ Result<void> write_tin(OutputFile& file, const vantor::geometry::Tin& tin, const
                                  return p;
                                });
   }
-  const Indexer index{job.absolute_indices, static_cast<std::int64_t>(tin.vertices.size())};
-  const auto put_face = [&tin, index](char* p, std::size_t i, auto with_texture) {
+  const Indexer index(job.absolute_indices, tin.vertices.size());
+  const auto put_face = [&tin, &index](char* p, std::size_t i, auto with_texture) {
     const auto& t = tin.triangles[i];
     p = put(p, "f ");
     for (int k = 0; k < 3; ++k) {
@@ -181,7 +210,7 @@ Result<void> write_tin(OutputFile& file, const vantor::geometry::Tin& tin, const
 // Segments that continue each other (start = previous end) share one "l" line.
 void write_polylines(OutputFile& file, std::size_t vertex_count,
                      std::span<const vantor::geometry::Segment> segments, const Job& job) {
-  const Indexer index{job.absolute_indices, static_cast<std::int64_t>(vertex_count)};
+  const Indexer index(job.absolute_indices, vertex_count);
   bool line_open = false;
   std::size_t previous_end = 0;
   for (const auto& segment : segments) {
@@ -210,7 +239,9 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
 Result<void> write_converted(vantor::helper::Result<vantor::geometry::Tin> converted,
                              WriterContext& context, const Job& job) {
   if (!converted) return std::move(converted).error();
-  return write_geometry(Geometry(std::move(*converted)), context, job);
+  const Job converted_job{job.base, job.options, job.absolute_indices,
+                          job.pool, job.context, false};
+  return write_geometry(Geometry(std::move(*converted)), context, converted_job);
 }
 
 Result<void> write_geometry(const Geometry& geometry, WriterContext& context, const Job& job) {
@@ -224,7 +255,8 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
     case GeometryKind::SGrid: {
       // Converted once for every writer of the object.
       VANTOR_TRY(const Geometry* mesh,
-                 vantor::geometry::shared_face_mesh(*geometry.get_if<vantor::geometry::SGrid>()));
+                 vantor::geometry::shared_face_mesh(*geometry.get_if<vantor::geometry::SGrid>(),
+                                                    context.pool()));
       return write_geometry(*mesh, context, job);
     }
     case GeometryKind::ElevationGrid:
@@ -236,7 +268,7 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
       const auto& parts = geometry.kind() == GeometryKind::Collection
                               ? geometry.get_if<vantor::geometry::Collection>()->parts
                               : geometry.get_if<vantor::geometry::Subdivided>()->parts;
-      const Job part_job{job.base, job.options, false, job.pool};
+      const Job part_job{job.base, job.options, false, job.pool, job.context, job.lasting};
       for (std::size_t i = 0; i < parts.size(); ++i) {
         VANTOR_TRY(OutputFile * file, context.open_file(job.base, "obj"));
         char* p = file->reserve(kIndexChars + 16);
@@ -322,7 +354,7 @@ Result<void> write_file(const Geometry& geometry, WriterContext& context,
   obj->write(geometry.name());
   obj->write("\n");
 
-  const Job job{base, options, true, context.pool()};
+  const Job job{base, options, true, context.pool(), context, true};
   VANTOR_TRY_VOID(write_geometry(geometry, context, job));
   return obj->status();
 }

@@ -17,6 +17,8 @@
 #include "helper/numbers.hpp"
 #include "helper/unreachable.hpp"
 #include "writer_helper/chunked_items.hpp"
+#include "writer_helper/index_texts.hpp"
+#include "writer_helper/point_texts.hpp"
 #include "writer_helper/text_out.hpp"
 #include "writers/colour_helper.hpp"
 #include "writers/writer_error.hpp"
@@ -34,7 +36,6 @@ using vantor::helper::Result;
 namespace numbers = vantor::helper::numbers;
 namespace colour_helper = writer_helper::colour_helper;
 using writer_helper::put;
-using writer_helper::put_index;
 
 constexpr const char* kTarget = "orvela_writers::usd";
 constexpr std::string_view kFormat = "USD-Writer";
@@ -118,23 +119,25 @@ vantor::geometry::Extent mesh_extent(const std::vector<std::span<const Point>>& 
 }
 
 // The indices of one triangle, after a ", " unless it is the first.
-char* put_face(char* p, const Triangle& t, std::size_t offset, bool first) {
+char* put_face(char* p, const writer_helper::IndexTexts& index, const Triangle& t,
+               std::size_t offset, bool first) {
   if (!first) p = put(p, ", ");
-  p = put_index(p, t.vertices[0] + offset);
+  p = index.put(p, t.vertices[0] + offset);
   p = put(p, ", ");
-  p = put_index(p, t.vertices[1] + offset);
+  p = index.put(p, t.vertices[1] + offset);
   p = put(p, ", ");
-  return put_index(p, t.vertices[2] + offset);
+  return index.put(p, t.vertices[2] + offset);
 }
 
 // A tetrahedron (a, b, c, d) as the faces (c, b, a), (b, c, d), (a, b, d), (c, a, d).
-char* put_face(char* p, const Tetrahedron& t, std::size_t offset, bool first) {
+char* put_face(char* p, const writer_helper::IndexTexts& index, const Tetrahedron& t,
+               std::size_t offset, bool first) {
   static constexpr int kFaces[4][3] = {{2, 1, 0}, {1, 2, 3}, {0, 1, 3}, {2, 0, 3}};
   for (const auto& face : kFaces) {
     for (int k = 0; k < 3; ++k) {
       if (!first) p = put(p, ", ");
       first = false;
-      p = put_index(p, t.vertices[static_cast<std::size_t>(face[k])] + offset);
+      p = index.put(p, t.vertices[static_cast<std::size_t>(face[k])] + offset);
     }
   }
   return p;
@@ -162,9 +165,11 @@ template <class Kind>
 constexpr std::size_t kFacesPerElement =
     std::is_same_v<std::remove_const_t<Kind>, vantor::geometry::Tetrahedral> ? 4 : 1;
 
-// The parts of a view (one part for a single geometry) written as one mesh.
+// The parts of a view (one part for a single geometry) written as one mesh. `lasting`: the parts
+// outlive this call (not converted for it), so their point texts may be shared with other writers.
 template <class Kind>
-Result<void> write_mesh(const vantor::geometry::MergedView<Kind>& mesh, WriterContext& context) {
+Result<void> write_mesh(const vantor::geometry::MergedView<Kind>& mesh, WriterContext& context,
+                        bool lasting) {
   const std::string& name = mesh.header().name;
   const Color colour = colour_helper::pick_preferred_color(mesh.header().metadata,
                                                            colour_helper::ColorSource::Constrained);
@@ -197,22 +202,38 @@ Result<void> write_mesh(const vantor::geometry::MergedView<Kind>& mesh, WriterCo
     element_lists.push_back(vantor::geometry::elements_of(*part.geometry));
   }
   file->write(kAfterCounts);
+  std::size_t vertex_count = 0;
+  for (std::span<const Point> list : vertex_lists) vertex_count += list.size();
+  const writer_helper::IndexTexts index(vertex_count, false);
   writer_helper::write_lists<Element>(
       *file, context.pool(), element_lists, {kFaceRoom, kTypicalFace * kFacesPerElement<Kind>},
-      [&mesh](char* p, const Element& e, std::size_t part, std::size_t i) {
-        return put_face(p, e, mesh.parts[part].vertex_offset, i == 0);
+      [&mesh, &index](char* p, const Element& e, std::size_t part, std::size_t i) {
+        return put_face(p, index, e, mesh.parts[part].vertex_offset, i == 0);
       });
 
   file->write(kAfterIndices);
-  writer_helper::write_lists<Point>(*file, context.pool(), vertex_lists,
-                                    {kPointRoom, kTypicalPoint},
-                                    [](char* p, const Point& v, std::size_t, std::size_t i) {
-                                      if (i != 0) p = put(p, ", ");
-                                      *p++ = '(';
-                                      p = put_corner(p, v.x, v.z, -v.y);
-                                      *p++ = ')';
-                                      return p;
-                                    });
+  std::vector<const writer_helper::PointTexts*> texts;
+  for (std::span<const Point> list : vertex_lists) {
+    texts.push_back(lasting ? context.point_texts(list) : nullptr);
+  }
+  writer_helper::write_lists<Point>(
+      *file, context.pool(), vertex_lists, {kPointRoom, kTypicalPoint},
+      [&texts](char* p, const Point& v, std::size_t part, std::size_t i) {
+        if (i != 0) p = put(p, ", ");
+        *p++ = '(';
+        if (const writer_helper::PointTexts* shared = texts[part]) {
+          const auto k = static_cast<std::size_t>(&v - shared->points());
+          p = shared->put(p, k, 0);
+          p = put(p, ", ");
+          p = shared->put(p, k, 2);
+          p = put(p, ", ");
+          p = shared->put_negated(p, k, 1);
+        } else {
+          p = put_corner(p, v.x, v.z, -v.y);
+        }
+        *p++ = ')';
+        return p;
+      });
 
   file->write(kAfterPoints);
   p = file->reserve(3 * numbers::kMaxF32Chars + 8);
@@ -233,8 +254,8 @@ vantor::helper::ErrorReport refused(std::string_view geom) {
 // A single geometry as a part list of one, to be seen through a merged view.
 std::span<const Geometry> one_part(const Geometry& geometry) { return {&geometry, 1}; }
 
-// Writes one geometry that is not a collection.
-Result<void> write_single(const Geometry& geometry, WriterContext& context) {
+// Writes one geometry that is not a collection; `lasting` as for write_mesh.
+Result<void> write_single(const Geometry& geometry, WriterContext& context, bool lasting = true) {
   switch (geometry.kind()) {
     case GeometryKind::PointSet:
       return refused("Pointset");
@@ -246,22 +267,24 @@ Result<void> write_single(const Geometry& geometry, WriterContext& context) {
       return refused("Ordinary Voxet");
     case GeometryKind::Tin:
       return write_mesh(
-          vantor::geometry::merged_view<const vantor::geometry::Tin>(one_part(geometry)), context);
+          vantor::geometry::merged_view<const vantor::geometry::Tin>(one_part(geometry)), context,
+          lasting);
     case GeometryKind::Tetrahedral:
       return write_mesh(
           vantor::geometry::merged_view<const vantor::geometry::Tetrahedral>(one_part(geometry)),
-          context);
+          context, lasting);
     case GeometryKind::SGrid: {
       // Converted once for every writer of the object.
       VANTOR_TRY(const Geometry* mesh,
-                 vantor::geometry::shared_face_mesh(*geometry.get_if<vantor::geometry::SGrid>()));
+                 vantor::geometry::shared_face_mesh(*geometry.get_if<vantor::geometry::SGrid>(),
+                                                    context.pool()));
       return write_single(*mesh, context);
     }
     case GeometryKind::ElevationGrid: {
       VANTOR_TRY(vantor::geometry::Tin tin,
                  vantor::geometry::elevation_grid_to_tin(
                      geometry.get_if<vantor::geometry::ElevationGrid>()->grid));
-      return write_single(Geometry(std::move(tin)), context);
+      return write_single(Geometry(std::move(tin)), context, false);
     }
     case GeometryKind::Subdivided:
     case GeometryKind::Collection:
@@ -286,7 +309,7 @@ Result<void> write_parts(const std::vector<Geometry>& parts, WriterContext& cont
         using Plain = std::remove_const_t<Kind>;
         if constexpr (std::is_same_v<Plain, geometry::Tin> ||
                       std::is_same_v<Plain, geometry::Tetrahedral>) {
-          return write_mesh(view, context);
+          return write_mesh(view, context, true);
         } else if constexpr (std::is_same_v<Plain, geometry::PointSet>) {
           return refused("Pointset");
         } else {

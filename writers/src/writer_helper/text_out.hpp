@@ -1,9 +1,11 @@
 #pragma once
 
-#include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "helper/decimal_digits.hpp"
 
 // Appending text into room reserved in an OutputFile: each helper writes at `p` and returns the
 // end of what it wrote. The caller reserves enough room first.
@@ -17,8 +19,9 @@ inline char* put(char* p, std::string_view text) {
   return p + text.size();
 }
 
+// Writes up to 16 bytes from p, inside the reserved room.
 inline char* put_index(char* p, std::size_t value) {
-  return std::to_chars(p, p + kIndexChars, value).ptr;
+  return helper::decimal_digits::write_u64(p, value);
 }
 
 }  // namespace vantor::writers::writer_helper
