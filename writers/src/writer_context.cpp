@@ -31,7 +31,6 @@ WriterContext& WriterContext::operator=(WriterContext&& other) noexcept {
     pool_ = other.pool_;
     share_point_texts_ = other.share_point_texts_;
     point_texts_ = std::move(other.point_texts_);
-    shared_points_ = other.shared_points_;
     other.open_files_ = 0;
   }
   return *this;
@@ -42,12 +41,13 @@ WriterContext::~WriterContext() { close_quietly(); }
 const writer_helper::PointTexts* WriterContext::point_texts(
     std::span<const vantor::geometry::Point> points) {
   if (!share_point_texts_ || points.empty()) return nullptr;
+  // Bounded over all lists of the object, not per list: an object of many parts keeps no more.
+  std::size_t shared = 0;
   for (const auto& texts : point_texts_) {
     if (texts->points() == points.data() && texts->size() == points.size()) return texts.get();
+    shared += texts->size();
   }
-  // Bounded over all lists of the object, not per list: an object of many parts keeps no more.
-  if (shared_points_ + points.size() > writer_helper::PointTexts::kMaxPoints) return nullptr;
-  shared_points_ += points.size();
+  if (shared + points.size() > writer_helper::PointTexts::kMaxPoints) return nullptr;
   point_texts_.push_back(std::make_unique<writer_helper::PointTexts>(points, pool_));
   return point_texts_.back().get();
 }

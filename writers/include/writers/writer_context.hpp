@@ -92,7 +92,6 @@ class WriterContext {
   std::optional<vantor::helper::ErrorReport> deferred_error_;
   vantor::helper::ThreadPool* pool_ = nullptr;
   bool share_point_texts_ = false;
-  std::size_t shared_points_ = 0;  // points of point_texts_
   std::vector<std::unique_ptr<writer_helper::PointTexts>> point_texts_;
 };
 
