@@ -323,22 +323,17 @@ class FaceMesher {
     for (std::size_t i = 0; i < face_count; ++i) emit_face(base, node, faces[i]);
   }
 
-  // Keeps the face kind of every new vertex in `kinds`, for merge().
+  // Keeps the face kind of every new vertex in `kinds`, for merge_pieces().
   void record_kinds(std::vector<std::uint8_t>* kinds) { kinds_ = kinds; }
 
-  // Appends a piece meshed apart from the cell layers after this one's: each of its vertices
-  // (face kind from `kinds`) resolves through this mesher's matcher, so a vertex already here
-  // keeps its index and a new one is appended, in the piece's order. The result is the mesh one
-  // walk over both would have built.
-  void merge(const Tin& piece, const std::vector<std::uint8_t>& kinds) {
-    std::vector<std::size_t> index(piece.vertices.size());
-    for (std::size_t v = 0; v < piece.vertices.size(); ++v) {
-      index[v] = matcher_.index_of(kinds[v], piece.vertices[v]);
-    }
-    for (const Triangle& t : piece.triangles) {
-      tin_.triangles.push_back(
-          Triangle{{index[t.vertices[0]], index[t.vertices[1]], index[t.vertices[2]]}});
-    }
+  static std::uint64_t hash(unsigned face_kind, const Point& point) {
+    return Matcher::hash(face_kind, point);
+  }
+
+  // The vertex this mesher made for (face kind, point), or kNoVertex. Safe from several
+  // threads once the walk is over.
+  std::size_t find(unsigned face_kind, const Point& point, std::uint64_t hash) const {
+    return matcher_.find(face_kind, point, hash);
   }
 
  private:
@@ -433,6 +428,52 @@ class FaceMesher {
 
 }  // namespace
 
+// Appends to `tin` (the first run's mesh) the pieces meshed apart from the later cell layers,
+// in order, as one walk over all layers would have built them: a piece's vertex that an earlier
+// run already made (same face kind and point) takes that vertex's index, the others are
+// appended in the piece's order. Earlier runs are asked through their own meshers (read only),
+// so the lookups and the renumbering of the triangles run on the pool's threads.
+template <class Mesher>
+void merge_pieces(Tin& tin, const std::vector<const Mesher*>& meshers, std::vector<Tin>& pieces,
+                  const std::vector<std::vector<std::uint8_t>>& kinds,
+                  vantor::helper::ThreadPool* pool) {
+  const std::size_t parts = pool == nullptr ? 1 : pool->threads();
+  // global[r][v]: the index in `tin` of vertex v of run r (run 0's are its own).
+  std::vector<std::vector<std::size_t>> global(meshers.size());
+  for (std::size_t r = 1; r < meshers.size(); ++r) {
+    Tin& piece = pieces[r - 1];
+    const std::vector<std::uint8_t>& kind = kinds[r - 1];
+    std::vector<std::size_t>& to = global[r];
+    to.resize(piece.vertices.size());
+    vantor::helper::for_each_index(pool, parts, [&](std::size_t part) {
+      const std::size_t end = to.size() * (part + 1) / parts;
+      for (std::size_t v = to.size() * part / parts; v < end; ++v) {
+        const Point& p = piece.vertices[v];
+        const std::uint64_t hash = Mesher::hash(kind[v], p);
+        to[v] = kNoVertex;
+        for (std::size_t s = 0; s < r && to[v] == kNoVertex; ++s) {
+          const std::size_t found = meshers[s]->find(kind[v], p, hash);
+          if (found != kNoVertex) to[v] = s == 0 ? found : global[s][found];
+        }
+      }
+    });
+    for (std::size_t v = 0; v < to.size(); ++v) {
+      if (to[v] != kNoVertex) continue;
+      to[v] = tin.vertices.size();
+      tin.vertices.push_back(piece.vertices[v]);
+    }
+    std::vector<Triangle>& triangles = piece.triangles;
+    vantor::helper::for_each_index(pool, parts, [&](std::size_t part) {
+      const std::size_t end = triangles.size() * (part + 1) / parts;
+      for (std::size_t t = triangles.size() * part / parts; t < end; ++t) {
+        for (std::size_t& index : triangles[t].vertices) index = to[index];
+      }
+    });
+    tin.triangles.insert(tin.triangles.end(), triangles.begin(), triangles.end());
+    triangles = std::vector<Triangle>();
+  }
+}
+
 template <class Matcher>
 vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties,
                                                  vantor::helper::ThreadPool* pool) {
@@ -488,25 +529,23 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   std::vector<std::vector<std::uint8_t>> kinds(runs - 1);
   auto mesh = [&](auto points) {
     using Mesher = FaceMesher<Matcher, decltype(points)>;
-    // The first run's mesher holds the whole mesh's matcher: sized for all of it.
-    Mesher first(grid, points, walk, words, tin, all_shown, carry_properties);
+    // Each run's mesher is kept until the merge, which asks their matchers.
+    std::vector<std::unique_ptr<Mesher>> meshers(runs);
     vantor::helper::for_each_index(pool, runs, [&](std::size_t r) {
-      const auto walk_run = [&](Mesher& mesher) {
-        walk.for_each_live_cell(flag_bytes, layer_of(r), layer_of(r + 1),
-                                [&](std::size_t base, const std::array<std::size_t, 8>& node) {
-                                  mesher.add_cell(base, node);
-                                });
-      };
-      if (r == 0) return walk_run(first);
-      Tin& piece = pieces[r - 1];
-      reserve(piece, shown[r]);
-      Mesher mesher(grid, points, walk, words, piece, shown[r], false);
-      mesher.record_kinds(&kinds[r - 1]);
-      walk_run(mesher);
+      Tin& mesh = r == 0 ? tin : pieces[r - 1];
+      if (r > 0) reserve(mesh, shown[r]);
+      meshers[r] =
+          std::make_unique<Mesher>(grid, points, walk, words, mesh, shown[r], carry_properties);
+      if (r > 0) meshers[r]->record_kinds(&kinds[r - 1]);
+      walk.for_each_live_cell(flag_bytes, layer_of(r), layer_of(r + 1),
+                              [&](std::size_t base, const std::array<std::size_t, 8>& node) {
+                                meshers[r]->add_cell(base, node);
+                              });
     });
-    for (std::size_t r = 1; r < runs; ++r) {
-      first.merge(pieces[r - 1], kinds[r - 1]);
-      pieces[r - 1] = Tin();
+    if (runs > 1) {
+      std::vector<const Mesher*> asked;
+      for (const auto& mesher : meshers) asked.push_back(mesher.get());
+      merge_pieces(tin, asked, pieces, kinds, pool);
     }
   };
   if (grid.float_points.empty()) {

@@ -6,9 +6,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "helper/floats.hpp"
 #include "helper/huge_pages.hpp"
+#include "helper/thread_pool.hpp"
 #include "scanner.hpp"
 
 namespace vantor::parsers::gocad {
@@ -30,15 +32,33 @@ ErrorReport short_file(std::string_view what, const SideFile& file, std::uint64_
                               std::to_string(nodes) + " nodes");
 }
 
-// Fills `bytes` from the file step by step, calling `decode(step_bytes)` on each step read.
+// Fills `bytes` from the file step by step, calling `decode(step_bytes)` on each step read. On
+// a pool the steps are read in one run per thread: each thread writes the fresh memory of its
+// run (the page faults are spread too), and the first failure in file order is reported.
 template <class Decode>
-Result<void> read_into(SideFile& file, std::span<std::uint8_t> bytes, Decode&& decode) {
-  while (!bytes.empty()) {
-    const std::span<std::uint8_t> step = bytes.first(std::min(bytes.size(), kStep));
-    VANTOR_TRY(const std::size_t got, file.read(step));
-    if (got != step.size()) return ErrorReport::message("Unexpected end of " + file.label());
-    decode(step);
-    bytes = bytes.subspan(step.size());
+Result<void> read_into(const SideFile& file, std::span<std::uint8_t> bytes,
+                       vantor::helper::ThreadPool* pool, const Decode& decode) {
+  const std::size_t steps = (bytes.size() + kStep - 1) / kStep;
+  const std::size_t runs = pool == nullptr ? 1 : std::min<std::size_t>(pool->threads(), steps);
+  std::vector<Result<void>> results(std::max<std::size_t>(runs, 1));
+  vantor::helper::for_each_index(pool, runs, [&](std::size_t r) {
+    const std::size_t end = std::min(bytes.size(), steps * (r + 1) / runs * kStep);
+    for (std::size_t at = steps * r / runs * kStep; at < end; at += kStep) {
+      const std::span<std::uint8_t> step = bytes.subspan(at, std::min(kStep, end - at));
+      Result<std::size_t> got = file.read_at(step, at);
+      if (!got) {
+        results[r] = std::move(got).error();
+        return;
+      }
+      if (*got != step.size()) {
+        results[r] = ErrorReport::message("Unexpected end of " + file.label());
+        return;
+      }
+      decode(step);
+    }
+  });
+  for (Result<void>& result : results) {
+    if (!result) return result;
   }
   return {};
 }
@@ -69,8 +89,9 @@ void decode_points(std::span<std::uint8_t> bytes, bool keep_z) {
 
 }  // namespace
 
-Result<void> read_node_flags(SideFile& file, std::uint64_t node_count,
-                             vantor::helper::FreshVector<std::uint8_t>& out) {
+Result<void> read_node_flags(const SideFile& file, std::uint64_t node_count,
+                             vantor::helper::FreshVector<std::uint8_t>& out,
+                             vantor::helper::ThreadPool* pool) {
   if (file.size() % 4 != 0) return ErrorReport::message("Corrupt node flags file.");
   if (file.size() / 4 < node_count) {
     return short_file("Node flags file", file, file.size() / 4, "flags", node_count);
@@ -79,11 +100,12 @@ Result<void> read_node_flags(SideFile& file, std::uint64_t node_count,
   const std::size_t old_size = out.size();
   out.resize(old_size + static_cast<std::size_t>(node_count * 4));
   vantor::helper::advise_huge_pages(out);
-  return read_into(file, std::span(out).subspan(old_size), [](std::span<std::uint8_t>) {});
+  return read_into(file, std::span(out).subspan(old_size), pool, [](std::span<std::uint8_t>) {});
 }
 
-Result<void> read_binary_points(SideFile& file, std::uint64_t node_count, bool doubles, bool keep_z,
-                                vantor::geometry::SGrid& grid) {
+Result<void> read_binary_points(const SideFile& file, std::uint64_t node_count, bool doubles,
+                                bool keep_z, vantor::geometry::SGrid& grid,
+                                vantor::helper::ThreadPool* pool) {
   const std::size_t size = doubles ? 24 : 12;
   if (file.size() % size != 0) return ErrorReport::message("Corrupt point file.");
   if (file.size() / size < node_count) {
@@ -97,7 +119,7 @@ Result<void> read_binary_points(SideFile& file, std::uint64_t node_count, bool d
     vantor::helper::advise_huge_pages(grid.points);
     const std::span bytes(reinterpret_cast<std::uint8_t*>(grid.points.data() + old_size),
                           count * sizeof(Point));
-    return read_into(file, bytes, [keep_z](std::span<std::uint8_t> step) {
+    return read_into(file, bytes, pool, [keep_z](std::span<std::uint8_t> step) {
       decode_points<std::uint64_t, double>(step, keep_z);
     });
   }
@@ -107,7 +129,7 @@ Result<void> read_binary_points(SideFile& file, std::uint64_t node_count, bool d
   vantor::helper::advise_huge_pages(grid.float_points);
   const std::span bytes(reinterpret_cast<std::uint8_t*>(grid.float_points.data() + old_size),
                         count * sizeof(vantor::geometry::FloatPoint));
-  return read_into(file, bytes, [keep_z](std::span<std::uint8_t> step) {
+  return read_into(file, bytes, pool, [keep_z](std::span<std::uint8_t> step) {
     decode_points<std::uint32_t, float>(step, keep_z);
   });
 }
