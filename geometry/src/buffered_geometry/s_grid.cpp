@@ -330,6 +330,8 @@ class FaceMesher {
     return Matcher::hash(face_kind, point);
   }
 
+  void prefetch(std::uint64_t hash) const { matcher_.prefetch(hash); }
+
   // The vertex this mesher made for (face kind, point), or kNoVertex. Safe from several
   // threads once the walk is over.
   std::size_t find(unsigned face_kind, const Point& point, std::uint64_t hash) const {
@@ -438,6 +440,26 @@ void merge_pieces(Tin& tin, const std::vector<const Mesher*>& meshers, std::vect
                   const std::vector<std::vector<std::uint8_t>>& kinds,
                   vantor::helper::ThreadPool* pool) {
   const std::size_t parts = pool == nullptr ? 1 : pool->threads();
+  // The appended lists go into fresh memory: its pages are mapped in on every thread first, so
+  // the appending below does not take all their faults on one.
+  std::size_t more_vertices = 0;
+  std::size_t more_triangles = 0;
+  for (const Tin& piece : pieces) {
+    more_vertices += piece.vertices.size();
+    more_triangles += piece.triangles.size();
+  }
+  tin.vertices.reserve(tin.vertices.size() + more_vertices);
+  tin.triangles.reserve(tin.triangles.size() + more_triangles);
+  const auto populate_tail = [parts](const auto& list, std::size_t more, std::size_t part) {
+    const std::size_t bytes = more * sizeof(list[0]);
+    const auto* tail = reinterpret_cast<const char*>(list.data() + list.size());
+    helper::populate_pages(tail + bytes * part / parts,
+                           bytes * (part + 1) / parts - bytes * part / parts);
+  };
+  vantor::helper::for_each_index(pool, parts, [&](std::size_t part) {
+    populate_tail(tin.vertices, more_vertices, part);
+    populate_tail(tin.triangles, more_triangles, part);
+  });
   // global[r][v]: the index in `tin` of vertex v of run r (run 0's are its own).
   std::vector<std::vector<std::size_t>> global(meshers.size());
   for (std::size_t r = 1; r < meshers.size(); ++r) {
@@ -447,13 +469,23 @@ void merge_pieces(Tin& tin, const std::vector<const Mesher*>& meshers, std::vect
     to.resize(piece.vertices.size());
     vantor::helper::for_each_index(pool, parts, [&](std::size_t part) {
       const std::size_t end = to.size() * (part + 1) / parts;
-      for (std::size_t v = to.size() * part / parts; v < end; ++v) {
-        const Point& p = piece.vertices[v];
-        const std::uint64_t hash = Mesher::hash(kind[v], p);
-        to[v] = kNoVertex;
-        for (std::size_t s = 0; s < r && to[v] == kNoVertex; ++s) {
-          const std::size_t found = meshers[s]->find(kind[v], p, hash);
-          if (found != kNoVertex) to[v] = s == 0 ? found : global[s][found];
+      // In batches whose slots in the first run's table are loaded early, so that the loads
+      // overlap: nearly every lookup misses the cache.
+      constexpr std::size_t kBatch = 16;
+      std::array<std::uint64_t, kBatch> hashes{};
+      for (std::size_t from = to.size() * part / parts; from < end; from += kBatch) {
+        const std::size_t n = std::min(kBatch, end - from);
+        for (std::size_t i = 0; i < n; ++i) {
+          hashes[i] = Mesher::hash(kind[from + i], piece.vertices[from + i]);
+          meshers[0]->prefetch(hashes[i]);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::size_t v = from + i;
+          to[v] = kNoVertex;
+          for (std::size_t s = 0; s < r && to[v] == kNoVertex; ++s) {
+            const std::size_t found = meshers[s]->find(kind[v], piece.vertices[v], hashes[i]);
+            if (found != kNoVertex) to[v] = s == 0 ? found : global[s][found];
+          }
         }
       }
     });

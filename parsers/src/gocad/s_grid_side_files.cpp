@@ -1,8 +1,10 @@
 #include "s_grid_side_files.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,34 +35,41 @@ ErrorReport short_file(std::string_view what, const SideFile& file, std::uint64_
 }
 
 // Fills `bytes` from the file step by step, calling `decode(step_bytes)` on each step read. On
-// a pool the steps are read in one run per thread: each thread writes the fresh memory of its
-// run (the page faults are spread too), and the first failure in file order is reported.
+// a pool every thread takes the next step not yet taken, so each thread writes (and takes the
+// page faults of) the fresh memory it fills, and a thread whose pages come slower takes fewer
+// steps. Steps are taken in file order: when one fails, every step before it has been taken
+// and will finish, so the failure reported, the first in file order, is the same on any pool.
 template <class Decode>
 Result<void> read_into(const SideFile& file, std::span<std::uint8_t> bytes,
                        vantor::helper::ThreadPool* pool, const Decode& decode) {
   const std::size_t steps = (bytes.size() + kStep - 1) / kStep;
-  const std::size_t runs = pool == nullptr ? 1 : std::min<std::size_t>(pool->threads(), steps);
-  std::vector<Result<void>> results(std::max<std::size_t>(runs, 1));
-  vantor::helper::for_each_index(pool, runs, [&](std::size_t r) {
-    const std::size_t end = std::min(bytes.size(), steps * (r + 1) / runs * kStep);
-    for (std::size_t at = steps * r / runs * kStep; at < end; at += kStep) {
-      const std::span<std::uint8_t> step = bytes.subspan(at, std::min(kStep, end - at));
+  const std::size_t threads = pool == nullptr ? 1 : std::min<std::size_t>(pool->threads(), steps);
+  std::atomic<std::size_t> next{0};
+  std::mutex failure_mutex;
+  std::size_t failed_step = steps;
+  Result<void> failure;
+  vantor::helper::for_each_index(pool, threads, [&](std::size_t) {
+    while (true) {
+      const std::size_t k = next.fetch_add(1);
+      if (k >= steps) return;
+      const std::size_t at = k * kStep;
+      const std::span<std::uint8_t> step = bytes.subspan(at, std::min(kStep, bytes.size() - at));
       Result<std::size_t> got = file.read_at(step, at);
-      if (!got) {
-        results[r] = std::move(got).error();
-        return;
+      if (got && *got == step.size()) {
+        decode(step);
+        continue;
       }
-      if (*got != step.size()) {
-        results[r] = ErrorReport::message("Unexpected end of " + file.label());
-        return;
+      const std::lock_guard lock(failure_mutex);
+      if (k < failed_step) {
+        failed_step = k;
+        failure = got ? ErrorReport::message("Unexpected end of " + file.label())
+                      : std::move(got).error();
       }
-      decode(step);
+      next = steps;  // nothing after the failure is needed
+      return;
     }
   });
-  for (Result<void>& result : results) {
-    if (!result) return result;
-  }
-  return {};
+  return failure;
 }
 
 // Byte-swaps the big-endian 32- or 64-bit words of `bytes` in place; every third one (z) is
