@@ -534,16 +534,41 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   const FlagWords words(flag_bytes);
 
   // The cell layers are split into one run per thread: each meshes its layers apart, and the
-  // runs after the first are merged into it in order (carried properties are not split).
+  // runs after the first are merged into it in order (carried properties are not split). The
+  // runs take about as many shown faces each (they cost the time): the faces of every layer
+  // are counted first, which also sizes the triangle lists and the matchers exactly enough.
   const std::size_t layers = walk.dw - 1;
   const std::size_t runs =
       pool == nullptr || carry_properties ? 1 : std::min<std::size_t>(pool->threads(), layers);
-  const auto layer_of = [&](std::size_t run) { return layers * run / runs; };
-  // Counting first sizes the triangle lists and the matchers exactly enough.
+  // first_layer[r]: where run r starts; shown[r]: its shown faces.
+  std::vector<std::size_t> first_layer(runs + 1, layers);
   std::vector<std::size_t> shown(runs);
-  vantor::helper::for_each_index(pool, runs, [&](std::size_t r) {
-    shown[r] = count_shown_faces(walk, flag_bytes, words, layer_of(r), layer_of(r + 1));
-  });
+  first_layer[0] = 0;
+  if (runs == 1) {
+    shown[0] = count_shown_faces(walk, flag_bytes, words, 0, layers);
+  } else {
+    std::vector<std::size_t> per_layer(layers);
+    vantor::helper::for_each_index(pool, runs, [&](std::size_t r) {
+      for (std::size_t w = layers * r / runs; w < layers * (r + 1) / runs; ++w) {
+        per_layer[w] = count_shown_faces(walk, flag_bytes, words, w, w + 1);
+      }
+    });
+    std::size_t total = 0;
+    for (std::size_t n : per_layer) total += n;
+    std::size_t r = 0;
+    std::size_t before = 0;  // faces in the layers before w
+    for (std::size_t w = 0; w < layers; ++w) {
+      // The next run starts once this one holds its share, or when the layers left are just
+      // enough for one each; every run keeps at least one layer.
+      if (r + 1 < runs && w > first_layer[r] &&
+          (before >= total / runs * (r + 1) || layers - w == runs - r - 1)) {
+        first_layer[++r] = w;
+      }
+      shown[r] += per_layer[w];
+      before += per_layer[w];
+    }
+  }
+  const auto layer_of = [&](std::size_t run) { return first_layer[run]; };
   std::size_t all_shown = 0;
   for (std::size_t n : shown) all_shown += n;
   if (all_shown == 0) return tin;
