@@ -1,6 +1,7 @@
 #include <map>
 #include <random>
 
+#include "../src/gocad/s_grid_side_files.hpp"
 #include "geometry/s_grid.hpp"
 #include "grid_test_files.hpp"
 #include "helper/thread_pool.hpp"
@@ -267,6 +268,25 @@ TEST_F(SGridReader, LargeSideFilesReadOnAPoolAsAlone) {
     EXPECT_EQ(g.error().display(), "Points file " + (dir_ / "p@@").string() + " holds " +
                                        std::to_string(kNodes - 1) + " points, the grid has " +
                                        std::to_string(kNodes) + " nodes");
+  }
+}
+
+// A side file that shrinks after it was opened (another program writing it) ends in the same
+// error on any pool: the first step in file order that comes up short.
+TEST_F(SGridReader, SideFileShortenedWhileReadFailsAlikeOnAnyPool) {
+  constexpr std::size_t kNodes = 200000;  // 2.4 MB: several read steps
+  const std::vector<float> xyz(3 * kNodes, 1.5f);
+  for (unsigned threads : {1u, 2u, 3u}) {
+    write("p@@", be_floats(xyz));
+    auto file = vantor::parsers::SideFile::open({dir_, {}}, "p@@");
+    ASSERT_TRUE(file) << file.error().display();
+    std::filesystem::resize_file(dir_ / "p@@", 12 * kNodes / 2);
+    vantor::helper::ThreadPool pool(threads);
+    SGrid grid;
+    const auto read =
+        vantor::parsers::gocad::read_binary_points(*file, kNodes, false, true, grid, &pool);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().display(), "Unexpected end of " + (dir_ / "p@@").string()) << threads;
   }
 }
 
