@@ -10,7 +10,7 @@
 #
 # BUILD_DIR (default build-bench, -DVANTOR_BUILD_BENCH=ON, Release) must hold driver/vantor and
 # bench/grids_bench. Inputs are kept in WORK_DIR (default /tmp/vantor-grids). Environment:
-# N (200), RUNS (3; the best run is reported).
+# N (200), RUNS (3; the best run is reported), PAIRS (11; the -j 1 / -j 2 pairs).
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -53,17 +53,16 @@ fi
 for what in sgrid tsurf; do
   measure "$what-ios-j1" "$vantor" -i "$work/$what" -o "$work/out" --target-platform ios -j 1
 done
-for jobs in 1 2; do
-  measure "sgrid-both-j$jobs" "$vantor" -i "$work/sgrid" -o "$work/out" --target-platform both -j "$jobs"
-done
+# -j 1 against -j 2 in alternating pairs (PAIRS, default 11): the median of the pairs' ratios.
+pairs="${PAIRS:-11}" measure_jobs sgrid-both "$vantor" -i "$work/sgrid" -o "$work/out" --target-platform both
 awk -v t="$triangles" -v s="${seconds[sgrid-ios-j1]}" -v m="${seconds[tsurf-ios-j1]}" \
     -v sc="${cpu[sgrid-ios-j1]}" -v mc="${cpu[tsurf-ios-j1]}" -v i="${seconds[ios]}" \
-    -v b="${seconds[both]}" -v b1="${seconds[sgrid-both-j1]}" -v b2="${seconds[sgrid-both-j2]}" \
+    -v b="${seconds[both]}" -v q="${pair_ratio[sgrid-both]}" -v spread="${pair_spread[sgrid-both]}" \
     -v c1="${cpu[sgrid-both-j1]}" -v c2="${cpu[sgrid-both-j2]}" 'BEGIN {
   printf "%d triangles: SGrid ios -j1 %.0f ns/triangle, TSurf ios -j1 %.0f ns/triangle: %.2fx time, %.2fx cpu (goal <= 1)\n",
          t, s / t * 1e9, m / t * 1e9, s / m, sc / mc
   printf "SGrid both / ios: %.2fx (goal <= 1.2)\n", b / i
-  printf "SGrid both -j2/-j1: time %.2fx (goal <= 0.6), cpu %.2fx\n", b2 / b1, c2 / c1 }'
+  printf "SGrid both -j2/-j1: time %.2fx (pairs %s; goal <= 0.6), cpu %.2fx\n", q, spread, c2 / c1 }'
 
 VANTOR_GRID_BENCH_DIR="$work" "$build/bench/grids_bench" \
   --benchmark_out="$work/grids_bench.json" --benchmark_out_format=json

@@ -122,9 +122,14 @@ TEST(ShippedDocs, ManPageNamesTheVersionAndRendersWithoutWarnings) {
 Words complete(const std::vector<std::string>& words, const fs::path& cwd) {
   std::string script =
       "source " + shell_word(VANTOR_COMPLETION) + " || exit 1\n" + "COMP_WORDS=(vantor";
-  for (const std::string& word : words) script += " " + shell_word(word);
-  script += ")\nCOMP_CWORD=" + std::to_string(words.size()) + "\n" +
-            R"(function=$(complete -p vantor | sed -E 's/.*-F ([^ ]+) .*/\1/')
+  for (const std::string& word : words) {
+    script += ' ';
+    script += shell_word(word);
+  }
+  script += ")\nCOMP_CWORD=";
+  script += std::to_string(words.size());
+  script += "\n";
+  script += R"(function=$(complete -p vantor | sed -E 's/.*-F ([^ ]+) .*/\1/')
 "$function" vantor "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
 printf '%s\n' "${COMPREPLY[@]}"
 )";

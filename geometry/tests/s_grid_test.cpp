@@ -343,7 +343,7 @@ TEST(SGridMesh, MatchesThePlainConversionOnRandomGrids) {
     }
     // Split over the cell layers and merged: the same mesh to the bit (-0 stays -0).
     const auto alone = convert_to_mesh(grid, false);
-    for (unsigned threads : {2u, 3u}) {
+    for (unsigned threads : {2u, 3u, 4u}) {
       vantor::helper::ThreadPool pool(threads);
       for (const SGrid* g : {&grid, &floats}) {
         const auto split = convert_to_mesh(*g, false, &pool);

@@ -4,6 +4,7 @@
 #if defined(_WIN32)
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -74,6 +75,28 @@ Result<std::size_t> read_some(int fd, char* data, std::size_t size) {
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return errno_error(errno);
   }
+}
+
+Result<std::size_t> read_at(int fd, char* data, std::size_t size, std::uint64_t offset) {
+#if defined(_WIN32)
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) return errno_error(EBADF);
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  const auto wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  if (::ReadFile(handle, data, wanted, &got, &at)) return std::size_t{got};
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_HANDLE_EOF) return std::size_t{0};
+  return ErrorReport::io(std::error_code(static_cast<int>(error), std::system_category()));
+#else
+  while (true) {
+    const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return errno_error(errno);
+  }
+#endif
 }
 
 Result<void> sync_descriptor(int fd) {

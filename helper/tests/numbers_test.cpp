@@ -97,7 +97,7 @@ TEST(Numbers, ShortDecimalsPrintTheShortestForm) {
     const int n = length(rng);
     for (int d = 0; d < n; ++d) text.push_back(static_cast<char>('0' + rng() % 10));
     const int k = std::min(scale(rng), n);
-    if (k > 0) text.insert(text.size() - static_cast<std::size_t>(k), ".");
+    if (k > 0) text.insert(text.end() - k, '.');
     double value = std::strtod(text.c_str(), nullptr);
     if (i % 3 == 1) value = std::nextafter(value, 1e300);
     if (i % 3 == 2) {

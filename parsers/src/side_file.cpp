@@ -68,9 +68,7 @@ vantor::helper::Result<SideFile> SideFile::open(const SideFileFolder& folder, st
   if (!S_ISREG(st.st_mode)) return ParserError::InvalidFile(file.label_);
   const auto total = static_cast<std::uint64_t>(st.st_size);
   if (offset > total) return beyond_end(offset, file.label_, total);
-  if (offset > 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    return ErrorReport::io({errno, std::generic_category()});
-  }
+  file.offset_ = offset;
   file.size_ = total - offset;
   return file;
 }
@@ -86,17 +84,25 @@ vantor::helper::Result<SideFile> SideFile::from_memory(std::span<const std::uint
 }
 
 vantor::helper::Result<std::size_t> SideFile::read(std::span<std::uint8_t> out) {
+  VANTOR_TRY(const std::size_t got, read_at(out, position_));
+  position_ += got;
+  return got;
+}
+
+vantor::helper::Result<std::size_t> SideFile::read_at(std::span<std::uint8_t> out,
+                                                      std::uint64_t at) const {
+  if (at >= size_) return std::size_t{0};
+  const std::size_t wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - at));
   if (!fd_.valid()) {
-    const std::size_t n = std::min(out.size(), memory_.size());
-    std::copy_n(memory_.begin(), n, out.begin());
-    memory_ = memory_.subspan(n);
-    return n;
+    std::copy_n(memory_.begin() + static_cast<std::ptrdiff_t>(at), wanted, out.begin());
+    return wanted;
   }
   std::size_t got = 0;
-  while (got < out.size()) {
+  while (got < wanted) {
     VANTOR_TRY(const std::size_t n,
-               vantor::helper::read_some(fd_.get(), reinterpret_cast<char*>(out.data()) + got,
-                                         out.size() - got));
+               vantor::helper::read_at(fd_.get(), reinterpret_cast<char*>(out.data()) + got,
+                                       wanted - got, offset_ + at + got));
     if (n == 0) break;
     got += n;
   }

@@ -1,7 +1,10 @@
 #include <map>
+#include <random>
 
+#include "../src/gocad/s_grid_side_files.hpp"
 #include "geometry/s_grid.hpp"
 #include "grid_test_files.hpp"
+#include "helper/thread_pool.hpp"
 
 namespace {
 
@@ -217,6 +220,74 @@ TEST_F(SGridReader, FlagsRegionsAndProperties) {
             "Node flags file " + (dir_ / "f@@").string() + " holds 7 flags, the grid has 8 nodes");
   write("f@@", "head" + be_words(std::vector<std::uint32_t>(8, 0)) + "x");
   EXPECT_EQ(error_of(sgrid(keys)), "Corrupt node flags file.");
+}
+
+// Side files of several read steps are read in runs on the pool's threads: the same points
+// and flag words as one thread reads, from any offset, in single and double precision.
+TEST_F(SGridReader, LargeSideFilesReadOnAPoolAsAlone) {
+  constexpr int kNodes = 64 * 64 * 40;  // about 2 MB of float32 points
+  std::vector<float> floats;
+  std::vector<double> doubles;
+  std::vector<std::uint32_t> words;
+  std::mt19937 random(3);
+  for (int n = 0; n < 3 * kNodes; ++n) {
+    floats.push_back(static_cast<float>(random()) / 7.0f - 1e6f);
+    doubles.push_back(static_cast<double>(random()) / 3.0);
+  }
+  for (int n = 0; n < kNodes; ++n) words.push_back(static_cast<std::uint32_t>(random()));
+  write("f@@", "abc" + be_words(words));
+  const std::string keys =
+      "AXIS_N 64 64 40\nPROP_ALIGNMENT POINTS\nPOINTS_FILE p@@\n"
+      "POINTS_OFFSET 5\nFLAGS_FILE f@@\nFLAGS_OFFSET 3\n";
+  for (const bool wide : {false, true}) {
+    write("p@@", "12345" + (wide ? be_doubles(doubles) : be_floats(floats)));
+    const std::string text = sgrid(keys + (wide ? "BINARY_POINTS_IN_DOUBLE_PRECISION 1\n" : ""));
+    for (unsigned threads : {1u, 2u, 3u}) {
+      vantor::helper::ThreadPool pool(threads);
+      vantor::parsers::gocad::GocadParseOptions options;
+      options.pool = &pool;
+      auto g = vantor::parsers::gocad::parse_gocad(text, options, std::nullopt, dir_);
+      ASSERT_TRUE(g) << g.error().display();
+      const SGrid& grid = grid_of(*g);
+      ASSERT_EQ(grid.point_count(), std::size_t{kNodes});
+      for (std::size_t n = 0; n < kNodes; ++n) {
+        const Point expected = wide ? Point{doubles[3 * n], doubles[3 * n + 1], doubles[3 * n + 2]}
+                                    : Point{floats[3 * n], floats[3 * n + 1], floats[3 * n + 2]};
+        ASSERT_EQ(grid.point(n), expected) << n << " on " << threads << " threads";
+      }
+      EXPECT_EQ(grid.node_flags->decode(), words);
+    }
+  }
+  // A short file fails alike on every pool.
+  write("p@@", "12345" + be_floats(floats).substr(12));
+  for (unsigned threads : {1u, 2u}) {
+    vantor::helper::ThreadPool pool(threads);
+    vantor::parsers::gocad::GocadParseOptions options;
+    options.pool = &pool;
+    auto g = vantor::parsers::gocad::parse_gocad(sgrid(keys), options, std::nullopt, dir_);
+    EXPECT_EQ(g.error().display(), "Points file " + (dir_ / "p@@").string() + " holds " +
+                                       std::to_string(kNodes - 1) + " points, the grid has " +
+                                       std::to_string(kNodes) + " nodes");
+  }
+}
+
+// A side file that shrinks after it was opened (another program writing it) ends in the same
+// error on any pool: the first step in file order that comes up short.
+TEST_F(SGridReader, SideFileShortenedWhileReadFailsAlikeOnAnyPool) {
+  constexpr std::size_t kNodes = 200000;  // 2.4 MB: several read steps
+  const std::vector<float> xyz(3 * kNodes, 1.5f);
+  for (unsigned threads : {1u, 2u, 3u}) {
+    write("p@@", be_floats(xyz));
+    auto file = vantor::parsers::SideFile::open({dir_, {}}, "p@@");
+    ASSERT_TRUE(file) << file.error().display();
+    std::filesystem::resize_file(dir_ / "p@@", 12 * kNodes / 2);
+    vantor::helper::ThreadPool pool(threads);
+    SGrid grid;
+    const auto read =
+        vantor::parsers::gocad::read_binary_points(*file, kNodes, false, true, grid, &pool);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().display(), "Unexpected end of " + (dir_ / "p@@").string()) << threads;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 
 namespace vantor::geometry {
 
+// What find() returns for a key the matcher does not hold.
+inline constexpr std::size_t kNoVertex = ~std::size_t{0};
+
 // Open addressing over 8-byte slots that point into the vertex list: the coordinates are
 // stored once, in the mesh, and each slot keeps a hash tag to skip most foreign entries.
 class FlatVertexMatcher {
@@ -29,6 +32,10 @@ class FlatVertexMatcher {
   // As above with the key's hash computed beforehand (see hash()).
   std::size_t index_of(unsigned face_kind, const Point& point, std::uint64_t hash);
 
+  // Index of (face_kind, point) when held, kNoVertex otherwise. Changes nothing: several
+  // threads may look up at once while nobody adds.
+  std::size_t find(unsigned face_kind, const Point& point, std::uint64_t hash) const;
+
   // The hash of a key; prefetch() starts loading its slot so that several lookups can wait
   // for memory at the same time.
   static std::uint64_t hash(unsigned face_kind, const Point& point);
@@ -41,6 +48,12 @@ class FlatVertexMatcher {
 
  private:
   void grow();
+
+  // A slot's bits above the vertex index for this key.
+  static std::uint64_t tag_and_kind(unsigned face_kind, std::uint64_t hash);
+
+  // The slot holding the key, or the empty slot where it belongs.
+  std::size_t slot_of(std::uint64_t tag_and_kind, const Point& point, std::uint64_t hash) const;
 
   struct FreeSlots {
     void operator()(std::uint64_t* slots) const;
@@ -63,6 +76,12 @@ class StdVertexMatcher {
 
   std::size_t index_of(unsigned face_kind, const Point& point, std::uint64_t) {
     return index_of(face_kind, point);
+  }
+
+  std::size_t find(unsigned face_kind, const Point& point) const;
+
+  std::size_t find(unsigned face_kind, const Point& point, std::uint64_t) const {
+    return find(face_kind, point);
   }
 
   static std::uint64_t hash(unsigned, const Point&) { return 0; }

@@ -323,22 +323,19 @@ class FaceMesher {
     for (std::size_t i = 0; i < face_count; ++i) emit_face(base, node, faces[i]);
   }
 
-  // Keeps the face kind of every new vertex in `kinds`, for merge().
+  // Keeps the face kind of every new vertex in `kinds`, for merge_pieces().
   void record_kinds(std::vector<std::uint8_t>* kinds) { kinds_ = kinds; }
 
-  // Appends a piece meshed apart from the cell layers after this one's: each of its vertices
-  // (face kind from `kinds`) resolves through this mesher's matcher, so a vertex already here
-  // keeps its index and a new one is appended, in the piece's order. The result is the mesh one
-  // walk over both would have built.
-  void merge(const Tin& piece, const std::vector<std::uint8_t>& kinds) {
-    std::vector<std::size_t> index(piece.vertices.size());
-    for (std::size_t v = 0; v < piece.vertices.size(); ++v) {
-      index[v] = matcher_.index_of(kinds[v], piece.vertices[v]);
-    }
-    for (const Triangle& t : piece.triangles) {
-      tin_.triangles.push_back(
-          Triangle{{index[t.vertices[0]], index[t.vertices[1]], index[t.vertices[2]]}});
-    }
+  static std::uint64_t hash(unsigned face_kind, const Point& point) {
+    return Matcher::hash(face_kind, point);
+  }
+
+  void prefetch(std::uint64_t hash) const { matcher_.prefetch(hash); }
+
+  // The vertex this mesher made for (face kind, point), or kNoVertex. Safe from several
+  // threads once the walk is over.
+  std::size_t find(unsigned face_kind, const Point& point, std::uint64_t hash) const {
+    return matcher_.find(face_kind, point, hash);
   }
 
  private:
@@ -433,6 +430,82 @@ class FaceMesher {
 
 }  // namespace
 
+// Appends to `tin` (the first run's mesh) the pieces meshed apart from the later cell layers,
+// in order, as one walk over all layers would have built them: a piece's vertex that an earlier
+// run already made (same face kind and point) takes that vertex's index, the others are
+// appended in the piece's order. Earlier runs are asked through their own meshers (read only),
+// so the lookups and the renumbering of the triangles run on the pool's threads.
+template <class Mesher>
+void merge_pieces(Tin& tin, const std::vector<const Mesher*>& meshers, std::vector<Tin>& pieces,
+                  const std::vector<std::vector<std::uint8_t>>& kinds,
+                  vantor::helper::ThreadPool* pool) {
+  const std::size_t parts = pool == nullptr ? 1 : pool->threads();
+  // The appended lists go into fresh memory: its pages are mapped in on every thread first, so
+  // the appending below does not take all their faults on one.
+  std::size_t more_vertices = 0;
+  std::size_t more_triangles = 0;
+  for (const Tin& piece : pieces) {
+    more_vertices += piece.vertices.size();
+    more_triangles += piece.triangles.size();
+  }
+  tin.vertices.reserve(tin.vertices.size() + more_vertices);
+  tin.triangles.reserve(tin.triangles.size() + more_triangles);
+  const auto populate_tail = [parts](const auto& list, std::size_t more, std::size_t part) {
+    const std::size_t bytes = more * sizeof(list[0]);
+    const auto* tail = reinterpret_cast<const char*>(list.data() + list.size());
+    helper::populate_pages(tail + bytes * part / parts,
+                           bytes * (part + 1) / parts - bytes * part / parts);
+  };
+  vantor::helper::for_each_index(pool, parts, [&](std::size_t part) {
+    populate_tail(tin.vertices, more_vertices, part);
+    populate_tail(tin.triangles, more_triangles, part);
+  });
+  // global[r][v]: the index in `tin` of vertex v of run r (run 0's are its own).
+  std::vector<std::vector<std::size_t>> global(meshers.size());
+  for (std::size_t r = 1; r < meshers.size(); ++r) {
+    Tin& piece = pieces[r - 1];
+    const std::vector<std::uint8_t>& kind = kinds[r - 1];
+    std::vector<std::size_t>& to = global[r];
+    to.resize(piece.vertices.size());
+    vantor::helper::for_each_index(pool, parts, [&](std::size_t part) {
+      const std::size_t end = to.size() * (part + 1) / parts;
+      // In batches whose slots in the first run's table are loaded early, so that the loads
+      // overlap: nearly every lookup misses the cache.
+      constexpr std::size_t kBatch = 16;
+      std::array<std::uint64_t, kBatch> hashes{};
+      for (std::size_t from = to.size() * part / parts; from < end; from += kBatch) {
+        const std::size_t n = std::min(kBatch, end - from);
+        for (std::size_t i = 0; i < n; ++i) {
+          hashes[i] = Mesher::hash(kind[from + i], piece.vertices[from + i]);
+          meshers[0]->prefetch(hashes[i]);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::size_t v = from + i;
+          to[v] = kNoVertex;
+          for (std::size_t s = 0; s < r && to[v] == kNoVertex; ++s) {
+            const std::size_t found = meshers[s]->find(kind[v], piece.vertices[v], hashes[i]);
+            if (found != kNoVertex) to[v] = s == 0 ? found : global[s][found];
+          }
+        }
+      }
+    });
+    for (std::size_t v = 0; v < to.size(); ++v) {
+      if (to[v] != kNoVertex) continue;
+      to[v] = tin.vertices.size();
+      tin.vertices.push_back(piece.vertices[v]);
+    }
+    std::vector<Triangle>& triangles = piece.triangles;
+    vantor::helper::for_each_index(pool, parts, [&](std::size_t part) {
+      const std::size_t end = triangles.size() * (part + 1) / parts;
+      for (std::size_t t = triangles.size() * part / parts; t < end; ++t) {
+        for (std::size_t& index : triangles[t].vertices) index = to[index];
+      }
+    });
+    tin.triangles.insert(tin.triangles.end(), triangles.begin(), triangles.end());
+    triangles = std::vector<Triangle>();
+  }
+}
+
 template <class Matcher>
 vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties,
                                                  vantor::helper::ThreadPool* pool) {
@@ -461,16 +534,41 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   const FlagWords words(flag_bytes);
 
   // The cell layers are split into one run per thread: each meshes its layers apart, and the
-  // runs after the first are merged into it in order (carried properties are not split).
+  // runs after the first are merged into it in order (carried properties are not split). The
+  // runs take about as many shown faces each (they cost the time): the faces of every layer
+  // are counted first, which also sizes the triangle lists and the matchers exactly enough.
   const std::size_t layers = walk.dw - 1;
   const std::size_t runs =
       pool == nullptr || carry_properties ? 1 : std::min<std::size_t>(pool->threads(), layers);
-  const auto layer_of = [&](std::size_t run) { return layers * run / runs; };
-  // Counting first sizes the triangle lists and the matchers exactly enough.
+  // first_layer[r]: where run r starts; shown[r]: its shown faces.
+  std::vector<std::size_t> first_layer(runs + 1, layers);
   std::vector<std::size_t> shown(runs);
-  vantor::helper::for_each_index(pool, runs, [&](std::size_t r) {
-    shown[r] = count_shown_faces(walk, flag_bytes, words, layer_of(r), layer_of(r + 1));
-  });
+  first_layer[0] = 0;
+  if (runs == 1) {
+    shown[0] = count_shown_faces(walk, flag_bytes, words, 0, layers);
+  } else {
+    std::vector<std::size_t> per_layer(layers);
+    vantor::helper::for_each_index(pool, runs, [&](std::size_t r) {
+      for (std::size_t w = layers * r / runs; w < layers * (r + 1) / runs; ++w) {
+        per_layer[w] = count_shown_faces(walk, flag_bytes, words, w, w + 1);
+      }
+    });
+    std::size_t total = 0;
+    for (std::size_t n : per_layer) total += n;
+    std::size_t r = 0;
+    std::size_t before = 0;  // faces in the layers before w
+    for (std::size_t w = 0; w < layers; ++w) {
+      // The next run starts once this one holds its share, or when the layers left are just
+      // enough for one each; every run keeps at least one layer.
+      if (r + 1 < runs && w > first_layer[r] &&
+          (before >= total / runs * (r + 1) || layers - w == runs - r - 1)) {
+        first_layer[++r] = w;
+      }
+      shown[r] += per_layer[w];
+      before += per_layer[w];
+    }
+  }
+  const auto layer_of = [&](std::size_t run) { return first_layer[run]; };
   std::size_t all_shown = 0;
   for (std::size_t n : shown) all_shown += n;
   if (all_shown == 0) return tin;
@@ -488,25 +586,23 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   std::vector<std::vector<std::uint8_t>> kinds(runs - 1);
   auto mesh = [&](auto points) {
     using Mesher = FaceMesher<Matcher, decltype(points)>;
-    // The first run's mesher holds the whole mesh's matcher: sized for all of it.
-    Mesher first(grid, points, walk, words, tin, all_shown, carry_properties);
+    // Each run's mesher is kept until the merge, which asks their matchers.
+    std::vector<std::unique_ptr<Mesher>> meshers(runs);
     vantor::helper::for_each_index(pool, runs, [&](std::size_t r) {
-      const auto walk_run = [&](Mesher& mesher) {
-        walk.for_each_live_cell(flag_bytes, layer_of(r), layer_of(r + 1),
-                                [&](std::size_t base, const std::array<std::size_t, 8>& node) {
-                                  mesher.add_cell(base, node);
-                                });
-      };
-      if (r == 0) return walk_run(first);
-      Tin& piece = pieces[r - 1];
-      reserve(piece, shown[r]);
-      Mesher mesher(grid, points, walk, words, piece, shown[r], false);
-      mesher.record_kinds(&kinds[r - 1]);
-      walk_run(mesher);
+      Tin& mesh = r == 0 ? tin : pieces[r - 1];
+      if (r > 0) reserve(mesh, shown[r]);
+      meshers[r] =
+          std::make_unique<Mesher>(grid, points, walk, words, mesh, shown[r], carry_properties);
+      if (r > 0) meshers[r]->record_kinds(&kinds[r - 1]);
+      walk.for_each_live_cell(flag_bytes, layer_of(r), layer_of(r + 1),
+                              [&](std::size_t base, const std::array<std::size_t, 8>& node) {
+                                meshers[r]->add_cell(base, node);
+                              });
     });
-    for (std::size_t r = 1; r < runs; ++r) {
-      first.merge(pieces[r - 1], kinds[r - 1]);
-      pieces[r - 1] = Tin();
+    if (runs > 1) {
+      std::vector<const Mesher*> asked;
+      for (const auto& mesher : meshers) asked.push_back(mesher.get());
+      merge_pieces(tin, asked, pieces, kinds, pool);
     }
   };
   if (grid.float_points.empty()) {

@@ -66,25 +66,40 @@ std::uint64_t FlatVertexMatcher::hash(unsigned face_kind, const Point& point) {
   return hash_key(face_kind, point);
 }
 
-std::size_t FlatVertexMatcher::index_of(unsigned face_kind, const Point& point,
-                                        std::uint64_t hash) {
-  const std::uint64_t tag_and_kind =
-      ((hash >> kTagShift) << kTagShift) | (std::uint64_t{face_kind} << kIndexBits);
+std::uint64_t FlatVertexMatcher::tag_and_kind(unsigned face_kind, std::uint64_t hash) {
+  return ((hash >> kTagShift) << kTagShift) | (std::uint64_t{face_kind} << kIndexBits);
+}
+
+std::size_t FlatVertexMatcher::slot_of(std::uint64_t tag_and_kind, const Point& point,
+                                       std::uint64_t hash) const {
   std::size_t slot = static_cast<std::size_t>(hash) & mask_;
   while (true) {
     const std::uint64_t entry = slots_[slot];
-    if (entry == kEmpty) break;
-    if ((entry & ~kIndexMask) == tag_and_kind) {
-      const std::size_t index = static_cast<std::size_t>(entry & kIndexMask);
-      if (vertices_[index] == point) return index;
+    if (entry == kEmpty) return slot;
+    if ((entry & ~kIndexMask) == tag_and_kind &&
+        vertices_[static_cast<std::size_t>(entry & kIndexMask)] == point) {
+      return slot;
     }
     slot = (slot + 1) & mask_;
   }
+}
+
+std::size_t FlatVertexMatcher::index_of(unsigned face_kind, const Point& point,
+                                        std::uint64_t hash) {
+  const std::uint64_t key = tag_and_kind(face_kind, hash);
+  const std::size_t slot = slot_of(key, point, hash);
+  if (slots_[slot] != kEmpty) return static_cast<std::size_t>(slots_[slot] & kIndexMask);
   const std::size_t index = vertices_.size();
   vertices_.push_back(point);
-  slots_[slot] = tag_and_kind | index;
+  slots_[slot] = key | index;
   if (++size_ * 2 > capacity_) grow();
   return index;
+}
+
+std::size_t FlatVertexMatcher::find(unsigned face_kind, const Point& point,
+                                    std::uint64_t hash) const {
+  const std::uint64_t entry = slots_[slot_of(tag_and_kind(face_kind, hash), point, hash)];
+  return entry == kEmpty ? kNoVertex : static_cast<std::size_t>(entry & kIndexMask);
 }
 
 void FlatVertexMatcher::grow() {
@@ -111,6 +126,11 @@ StdVertexMatcher::StdVertexMatcher(std::vector<Point>& vertices, std::size_t exp
 
 std::size_t StdVertexMatcher::KeyHash::operator()(const Key& key) const {
   return static_cast<std::size_t>(hash_key(key.face_kind, key.point));
+}
+
+std::size_t StdVertexMatcher::find(unsigned face_kind, const Point& point) const {
+  const auto it = map_.find(Key{face_kind, point});
+  return it == map_.end() ? kNoVertex : it->second;
 }
 
 std::size_t StdVertexMatcher::index_of(unsigned face_kind, const Point& point) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -73,6 +74,11 @@ Result<void> write_all(int fd, std::string_view bytes);
 // Reads up to `size` bytes into `data`, retrying EINTR; returns how many arrived (0 at the
 // end). Fails with the I/O error.
 Result<std::size_t> read_some(int fd, char* data, std::size_t size);
+
+// Reads up to `size` bytes from byte `offset` of the file into `data`, retrying EINTR, whatever
+// the descriptor's own position (which it may move on Windows): several threads can read one
+// file at once. Returns how many arrived (0 at the end). Fails with the I/O error.
+Result<std::size_t> read_at(int fd, char* data, std::size_t size, std::uint64_t offset);
 
 // Flushes the file's data to disk (fsync). Fails with the I/O error.
 Result<void> sync_descriptor(int fd);

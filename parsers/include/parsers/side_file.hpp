@@ -45,9 +45,14 @@ class SideFile {
                                                       std::uint64_t offset = 0,
                                                       std::string label = "<memory>");
 
-  // Fills `out` as far as the file goes; returns the byte count (short only at the end).
-  // Fails with the I/O error.
+  // Fills `out` from where the last read ended, as far as the file goes; returns the byte
+  // count (short only at the end). Fails with the I/O error.
   vantor::helper::Result<std::size_t> read(std::span<std::uint8_t> out);
+
+  // Fills `out` from byte `at` on (counted from the offset), as far as the file goes, leaving
+  // the position of read() alone; returns the byte count. Several threads may call it at once.
+  // Fails with the I/O error.
+  vantor::helper::Result<std::size_t> read_at(std::span<std::uint8_t> out, std::uint64_t at) const;
 
   // Bytes from the offset to the end, as known when opened.
   std::uint64_t size() const { return size_; }
@@ -60,7 +65,9 @@ class SideFile {
 
   vantor::helper::FileDescriptor fd_;  // invalid when reading from memory
   std::span<const std::uint8_t> memory_;
-  std::uint64_t size_ = 0;
+  std::uint64_t offset_ = 0;    // of byte 0 in the file
+  std::uint64_t size_ = 0;      // from the offset to the end, as known when opened
+  std::uint64_t position_ = 0;  // where read() goes on
   std::string label_;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "helper/result.hpp"
+#include "helper/thread_pool.hpp"
 #include "parsers/file_geometries.hpp"
 #include "parsers/gocad/geom_info.hpp"
 #include "parsers/gocad/parse_buffer.hpp"
@@ -25,9 +26,10 @@ vantor::helper::Result<FileGeometries> read_voxet_or_gsurf(const std::vector<Goc
 
 // An SGrid object from the text after its first line; side files are read from `dir`. Without
 // `property_values` the property files are only checked (see GocadParseOptions). A nameless
-// object takes `fallback_name`.
+// object takes `fallback_name`. The binary side files are read on the threads of `pool`.
 vantor::helper::Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const SideFileFolder& dir,
                                                    ZMode z_mode, bool property_values,
-                                                   std::string_view fallback_name);
+                                                   std::string_view fallback_name,
+                                                   vantor::helper::ThreadPool* pool = nullptr);
 
 }  // namespace vantor::parsers::gocad

@@ -63,7 +63,7 @@ Result<FileGeometries> parse_object(ParseBuffer& buffer, const GocadParseOptions
   const SideFileFolder side_files{dir, options.input_root};
   if (first.type == GocadType::SGrid) {
     return read_s_grid(buffer, side_files, options.z_mode, options.s_grid_property_values,
-                       fallback_name);
+                       fallback_name, options.pool);
   }
   if (first.type == GocadType::Well) {
     return read_well(buffer, options.z_mode, options.group_zpositive, fallback_name);

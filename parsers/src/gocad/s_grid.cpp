@@ -154,7 +154,8 @@ std::uint64_t cells_along(std::uint64_t nodes) { return nodes > 0 ? nodes - 1 : 
 }  // namespace
 
 Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const SideFileFolder& dir, ZMode z_mode,
-                                   bool property_values, std::string_view fallback_name) {
+                                   bool property_values, std::string_view fallback_name,
+                                   vantor::helper::ThreadPool* pool) {
   VANTOR_TRY(const SGridText text, read_s_grid_text(buffer));
   const std::vector<GocadRecord>& records = text.records;
   GocadGeomInfo info(GocadType::SGrid);
@@ -224,7 +225,7 @@ Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const SideFileFolder& di
     VANTOR_TRY(const std::uint64_t offset,
                non_negative_offset(info.node_flags_offset, "FLAGS_OFFSET"));
     VANTOR_TRY(SideFile flags, SideFile::open(dir, *info.flags_file, offset));
-    VANTOR_TRY_VOID(read_node_flags(flags, node_count, grid->node_flags->flag_data));
+    VANTOR_TRY_VOID(read_node_flags(flags, node_count, grid->node_flags->flag_data, pool));
   }
 
   std::vector<vantor::geometry::Property>& properties = grid->header.properties;
@@ -234,7 +235,7 @@ Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const SideFileFolder& di
     VANTOR_TRY(SideFile points, SideFile::open(dir, *points_file, offset));
     const bool doubles =
         double_precision_points(records) || (node_count > 0 && points.size() == node_count * 24);
-    VANTOR_TRY_VOID(read_binary_points(points, node_count, doubles, keep_z, *grid));
+    VANTOR_TRY_VOID(read_binary_points(points, node_count, doubles, keep_z, *grid, pool));
     const std::uint64_t value_count = alignment == PropertyAlignment::Cells
                                           ? cells_along(du) * cells_along(dv) * cells_along(dw)
                                           : node_count;

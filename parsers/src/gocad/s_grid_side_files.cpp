@@ -1,14 +1,18 @@
 #include "s_grid_side_files.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "helper/floats.hpp"
 #include "helper/huge_pages.hpp"
+#include "helper/thread_pool.hpp"
 #include "scanner.hpp"
 
 namespace vantor::parsers::gocad {
@@ -30,17 +34,42 @@ ErrorReport short_file(std::string_view what, const SideFile& file, std::uint64_
                               std::to_string(nodes) + " nodes");
 }
 
-// Fills `bytes` from the file step by step, calling `decode(step_bytes)` on each step read.
+// Fills `bytes` from the file step by step, calling `decode(step_bytes)` on each step read. On
+// a pool every thread takes the next step not yet taken, so each thread writes (and takes the
+// page faults of) the fresh memory it fills, and a thread whose pages come slower takes fewer
+// steps. Steps are taken in file order: when one fails, every step before it has been taken
+// and will finish, so the failure reported, the first in file order, is the same on any pool.
 template <class Decode>
-Result<void> read_into(SideFile& file, std::span<std::uint8_t> bytes, Decode&& decode) {
-  while (!bytes.empty()) {
-    const std::span<std::uint8_t> step = bytes.first(std::min(bytes.size(), kStep));
-    VANTOR_TRY(const std::size_t got, file.read(step));
-    if (got != step.size()) return ErrorReport::message("Unexpected end of " + file.label());
-    decode(step);
-    bytes = bytes.subspan(step.size());
-  }
-  return {};
+Result<void> read_into(const SideFile& file, std::span<std::uint8_t> bytes,
+                       vantor::helper::ThreadPool* pool, const Decode& decode) {
+  const std::size_t steps = (bytes.size() + kStep - 1) / kStep;
+  const std::size_t threads = pool == nullptr ? 1 : std::min<std::size_t>(pool->threads(), steps);
+  std::atomic<std::size_t> next{0};
+  std::mutex failure_mutex;
+  std::size_t failed_step = steps;
+  Result<void> failure;
+  vantor::helper::for_each_index(pool, threads, [&](std::size_t) {
+    while (true) {
+      const std::size_t k = next.fetch_add(1);
+      if (k >= steps) return;
+      const std::size_t at = k * kStep;
+      const std::span<std::uint8_t> step = bytes.subspan(at, std::min(kStep, bytes.size() - at));
+      Result<std::size_t> got = file.read_at(step, at);
+      if (got && *got == step.size()) {
+        decode(step);
+        continue;
+      }
+      const std::lock_guard lock(failure_mutex);
+      if (k < failed_step) {
+        failed_step = k;
+        failure = got ? ErrorReport::message("Unexpected end of " + file.label())
+                      : std::move(got).error();
+      }
+      next = steps;  // nothing after the failure is needed
+      return;
+    }
+  });
+  return failure;
 }
 
 // Byte-swaps the big-endian 32- or 64-bit words of `bytes` in place; every third one (z) is
@@ -69,8 +98,9 @@ void decode_points(std::span<std::uint8_t> bytes, bool keep_z) {
 
 }  // namespace
 
-Result<void> read_node_flags(SideFile& file, std::uint64_t node_count,
-                             vantor::helper::FreshVector<std::uint8_t>& out) {
+Result<void> read_node_flags(const SideFile& file, std::uint64_t node_count,
+                             vantor::helper::FreshVector<std::uint8_t>& out,
+                             vantor::helper::ThreadPool* pool) {
   if (file.size() % 4 != 0) return ErrorReport::message("Corrupt node flags file.");
   if (file.size() / 4 < node_count) {
     return short_file("Node flags file", file, file.size() / 4, "flags", node_count);
@@ -79,11 +109,12 @@ Result<void> read_node_flags(SideFile& file, std::uint64_t node_count,
   const std::size_t old_size = out.size();
   out.resize(old_size + static_cast<std::size_t>(node_count * 4));
   vantor::helper::advise_huge_pages(out);
-  return read_into(file, std::span(out).subspan(old_size), [](std::span<std::uint8_t>) {});
+  return read_into(file, std::span(out).subspan(old_size), pool, [](std::span<std::uint8_t>) {});
 }
 
-Result<void> read_binary_points(SideFile& file, std::uint64_t node_count, bool doubles, bool keep_z,
-                                vantor::geometry::SGrid& grid) {
+Result<void> read_binary_points(const SideFile& file, std::uint64_t node_count, bool doubles,
+                                bool keep_z, vantor::geometry::SGrid& grid,
+                                vantor::helper::ThreadPool* pool) {
   const std::size_t size = doubles ? 24 : 12;
   if (file.size() % size != 0) return ErrorReport::message("Corrupt point file.");
   if (file.size() / size < node_count) {
@@ -97,7 +128,7 @@ Result<void> read_binary_points(SideFile& file, std::uint64_t node_count, bool d
     vantor::helper::advise_huge_pages(grid.points);
     const std::span bytes(reinterpret_cast<std::uint8_t*>(grid.points.data() + old_size),
                           count * sizeof(Point));
-    return read_into(file, bytes, [keep_z](std::span<std::uint8_t> step) {
+    return read_into(file, bytes, pool, [keep_z](std::span<std::uint8_t> step) {
       decode_points<std::uint64_t, double>(step, keep_z);
     });
   }
@@ -107,7 +138,7 @@ Result<void> read_binary_points(SideFile& file, std::uint64_t node_count, bool d
   vantor::helper::advise_huge_pages(grid.float_points);
   const std::span bytes(reinterpret_cast<std::uint8_t*>(grid.float_points.data() + old_size),
                         count * sizeof(vantor::geometry::FloatPoint));
-  return read_into(file, bytes, [keep_z](std::span<std::uint8_t> step) {
+  return read_into(file, bytes, pool, [keep_z](std::span<std::uint8_t> step) {
     decode_points<std::uint32_t, float>(step, keep_z);
   });
 }

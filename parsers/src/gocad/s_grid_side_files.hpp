@@ -11,24 +11,30 @@
 #include "geometry/s_grid.hpp"
 #include "helper/fresh_vector.hpp"
 #include "helper/result.hpp"
+#include "helper/thread_pool.hpp"
 #include "parsers/gocad/grid_helper.hpp"
 #include "parsers/side_file.hpp"
 
 namespace vantor::parsers::gocad {
 
+// The binary readers below read straight into their destination, on the threads of `pool` when
+// one is given (the result is the same).
+
 // `node_count` big-endian 32-bit flag words, appended as raw bytes (read straight into `out`).
 // Fails with "Corrupt node flags file." when the length is not a whole number of words, or with
 // "Node flags file {path} holds {n} flags, the grid has {count} nodes" when it is short.
-vantor::helper::Result<void> read_node_flags(SideFile& file, std::uint64_t node_count,
-                                             vantor::helper::FreshVector<std::uint8_t>& out);
+vantor::helper::Result<void> read_node_flags(const SideFile& file, std::uint64_t node_count,
+                                             vantor::helper::FreshVector<std::uint8_t>& out,
+                                             vantor::helper::ThreadPool* pool = nullptr);
 
 // `node_count` points of three big-endian floats, z negated unless `keep_z`, read straight
 // into the grid: 32-bit ones into `grid.float_points`, 64-bit ones (`doubles`) into
 // `grid.points`. Fails with "Corrupt point file." when the length is not a whole number of
 // points, or with "Points file {path} holds {n} points, the grid has {count} nodes" when short.
-vantor::helper::Result<void> read_binary_points(SideFile& file, std::uint64_t node_count,
+vantor::helper::Result<void> read_binary_points(const SideFile& file, std::uint64_t node_count,
                                                 bool doubles, bool keep_z,
-                                                vantor::geometry::SGrid& grid);
+                                                vantor::geometry::SGrid& grid,
+                                                vantor::helper::ThreadPool* pool = nullptr);
 
 // The ASCII form: lines starting with `*` are comments, then one row per node (u fastest):
 // X Y Z, one value per property header, I J K. Fills the points and one point-aligned Float32

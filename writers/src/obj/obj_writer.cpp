@@ -54,7 +54,8 @@ struct Job {
 struct Indexer {
   writer_helper::IndexTexts texts;
 
-  Indexer(bool absolute, std::size_t n) : texts(n, !absolute, 1) {}
+  Indexer(bool absolute, std::size_t n, vantor::helper::ThreadPool* pool)
+      : texts(n, !absolute, 1, pool) {}
 
   char* put(char* p, std::size_t k) const { return texts.put(p, k); }
 };
@@ -179,7 +180,7 @@ Result<void> write_tin(OutputFile& file, const vantor::geometry::Tin& tin, const
                                  return p;
                                });
   }
-  const Indexer index(job.absolute_indices, tin.vertices.size());
+  const Indexer index(job.absolute_indices, tin.vertices.size(), job.pool);
   const auto put_face = [&tin, &index](char* p, std::size_t i, auto with_texture) {
     const auto& t = tin.triangles[i];
     p = put(p, "f ");
@@ -210,7 +211,7 @@ Result<void> write_tin(OutputFile& file, const vantor::geometry::Tin& tin, const
 // Segments that continue each other (start = previous end) share one "l" line.
 void write_polylines(OutputFile& file, std::size_t vertex_count,
                      std::span<const vantor::geometry::Segment> segments, const Job& job) {
-  const Indexer index(job.absolute_indices, vertex_count);
+  const Indexer index(job.absolute_indices, vertex_count, job.pool);
   bool line_open = false;
   std::size_t previous_end = 0;
   for (const auto& segment : segments) {

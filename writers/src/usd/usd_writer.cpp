@@ -204,7 +204,7 @@ Result<void> write_mesh(const vantor::geometry::MergedView<Kind>& mesh, WriterCo
   file->write(kAfterCounts);
   std::size_t vertex_count = 0;
   for (std::span<const Point> list : vertex_lists) vertex_count += list.size();
-  const writer_helper::IndexTexts index(vertex_count, false);
+  const writer_helper::IndexTexts index(vertex_count, false, 0, context.pool());
   writer_helper::write_lists<Element>(
       *file, context.pool(), element_lists, {kFaceRoom, kTypicalFace * kFacesPerElement<Kind>},
       [&mesh, &index](char* p, const Element& e, std::size_t part, std::size_t i) {

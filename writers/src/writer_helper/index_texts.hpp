@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "helper/decimal_digits.hpp"
+#include "helper/fresh_vector.hpp"
+#include "helper/thread_pool.hpp"
 #include "writer_helper/text_out.hpp"
 
 // The index text of every vertex of a mesh, made once: faces refer to each vertex about six
@@ -18,9 +19,11 @@ class IndexTexts {
   // Meshes with more vertices format each index in place: the table takes 8 bytes a vertex.
   static constexpr std::size_t kMaxCount = std::size_t{1} << 23;
 
-  // Texts of k + first (`relative` false) or k - count (true) for k in [0, count); no table
-  // (every index formatted in place) when a text would not fit a word or the mesh is too large.
-  IndexTexts(std::size_t count, bool relative, std::size_t first = 0)
+  // Texts of k + first (`relative` false) or k - count (true) for k in [0, count), made on the
+  // threads of `pool` when given; no table (every index formatted in place) when a text would
+  // not fit a word or the mesh is too large.
+  IndexTexts(std::size_t count, bool relative, std::size_t first = 0,
+             helper::ThreadPool* pool = nullptr)
       : relative_(relative), count_(count), first_(first) {
     const std::size_t largest = relative ? 9999999 : 99999999;
     if (std::endian::native != std::endian::little || count > kMaxCount ||
@@ -28,9 +31,15 @@ class IndexTexts {
       return;
     }
     words_.resize(count);
-    for (std::size_t k = 0; k < count; ++k) {
-      words_[k] = relative ? word_of(count - k) << 8 | '-' : word_of(k + first);
-    }
+    // Small tables are not worth a task.
+    const std::size_t parts =
+        pool == nullptr || count < (std::size_t{1} << 16) ? 1 : pool->threads();
+    helper::for_each_index(pool, parts, [&](std::size_t part) {
+      const std::size_t end = count * (part + 1) / parts;
+      for (std::size_t k = count * part / parts; k < end; ++k) {
+        words_[k] = relative ? word_of(count - k) << 8 | '-' : word_of(k + first);
+      }
+    });
   }
 
   // Writes the text of vertex k at p (up to kIndexChars bytes) and returns its end.
@@ -55,7 +64,7 @@ class IndexTexts {
   bool relative_;
   std::size_t count_;
   std::size_t first_;
-  std::vector<std::uint64_t> words_;
+  helper::FreshVector<std::uint64_t> words_;
 };
 
 }  // namespace vantor::writers::writer_helper
