@@ -38,6 +38,16 @@ compare() {
     linux_status=$?
   "$repo/scripts/wine-run" "$prefix" "$exe" -i "$input" -o "$dir/windows" "$@" \
     >"$dir/windows.stdout" 2>"$dir/windows.stderr" || windows_status=$?
+  # vantor never fails without a word (an `Error:` line at least): a failure with no output at all
+  # is wine's, whose own messages are silenced (a program that could not start, seen about once
+  # in a few hundred runs on a loaded machine). That run is made once more.
+  if [[ $windows_status -ne 0 && ! -s "$dir/windows.stdout" && ! -s "$dir/windows.stderr" ]]; then
+    echo "compare-windows: $name: wine ended with status $windows_status and no output; run again"
+    rm -rf "$dir/windows"
+    windows_status=0
+    "$repo/scripts/wine-run" "$prefix" "$exe" -i "$input" -o "$dir/windows" "$@" \
+      >"$dir/windows.stdout" 2>"$dir/windows.stderr" || windows_status=$?
+  fi
   local same=1
   [[ $linux_status -eq $windows_status ]] || same=0
   # Output files must match byte for byte. Console lines are compared in sorted order (those about
