@@ -45,13 +45,13 @@ class SideFile {
                                                       std::uint64_t offset = 0,
                                                       std::string label = "<memory>");
 
-  // Fills `out` from where the last read ended, as far as the file goes; returns the byte
-  // count (short only at the end). Fails with the I/O error.
+  // Fills `out` from where the last read ended, as far as the file goes (at most to size());
+  // returns the byte count (short only at the end). Fails with the I/O error.
   vantor::helper::Result<std::size_t> read(std::span<std::uint8_t> out);
 
-  // Fills `out` from byte `at` on (counted from the offset), as far as the file goes, leaving
-  // the position of read() alone; returns the byte count. Several threads may call it at once.
-  // Fails with the I/O error.
+  // Fills `out` from byte `at` on (counted from the offset), as far as the file goes (at most
+  // to size()), leaving the position of read() alone; returns the byte count. Several threads
+  // may call it at once. Fails with the I/O error.
   vantor::helper::Result<std::size_t> read_at(std::span<std::uint8_t> out, std::uint64_t at) const;
 
   // Bytes from the offset to the end, as known when opened.
