@@ -120,6 +120,8 @@ Result<fs::path> unique_file_path(const fs::path& base, const std::optional<std:
     reg.entries.insert_or_assign(key, std::move(value));
   };
   auto entry = stored();
+  // A counter found by searching just now needs no second look at its file.
+  const bool searched = !entry;
   if (!entry) {
     auto first = counter_search(folder, name, extension, 0);
     if (first) {
@@ -134,7 +136,7 @@ Result<fs::path> unique_file_path(const fs::path& base, const std::optional<std:
   const std::uint64_t c = std::get<std::uint64_t>(*entry);
   store(c + 1);
   fs::path chosen = candidate_path(folder, name, extension, c);
-  if (path_taken(chosen)) {
+  if (!searched && path_taken(chosen)) {
     // Someone created it since the last search: search again from the stored counter.
     auto next = counter_search(folder, name, extension, c + 1);
     if (!next) return std::move(next).error();

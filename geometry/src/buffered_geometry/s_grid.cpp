@@ -436,10 +436,9 @@ class FaceMesher {
 // appended in the piece's order. Earlier runs are asked through their own meshers (read only),
 // so the lookups and the renumbering of the triangles run on the pool's threads.
 template <class Mesher>
-void merge_pieces(Tin& tin, const std::vector<const Mesher*>& meshers, std::vector<Tin>& pieces,
-                  const std::vector<std::vector<std::uint8_t>>& kinds,
+void merge_pieces(Tin& tin, const std::vector<std::unique_ptr<Mesher>>& meshers,
+                  std::vector<Tin>& pieces, const std::vector<std::vector<std::uint8_t>>& kinds,
                   vantor::helper::ThreadPool* pool) {
-  const std::size_t parts = pool == nullptr ? 1 : pool->threads();
   // The appended lists go into fresh memory: its pages are mapped in on every thread first, so
   // the appending below does not take all their faults on one.
   std::size_t more_vertices = 0;
@@ -450,16 +449,15 @@ void merge_pieces(Tin& tin, const std::vector<const Mesher*>& meshers, std::vect
   }
   tin.vertices.reserve(tin.vertices.size() + more_vertices);
   tin.triangles.reserve(tin.triangles.size() + more_triangles);
-  const auto populate_tail = [parts](const auto& list, std::size_t more, std::size_t part) {
-    const std::size_t bytes = more * sizeof(list[0]);
+  const auto populate_tail = [pool](const auto& list, std::size_t more) {
     const auto* tail = reinterpret_cast<const char*>(list.data() + list.size());
-    helper::populate_pages(tail + bytes * part / parts,
-                           bytes * (part + 1) / parts - bytes * part / parts);
+    vantor::helper::for_each_range(pool, more * sizeof(list[0]),
+                                   [tail](std::size_t begin, std::size_t end) {
+                                     helper::populate_pages(tail + begin, end - begin);
+                                   });
   };
-  vantor::helper::for_each_index(pool, parts, [&](std::size_t part) {
-    populate_tail(tin.vertices, more_vertices, part);
-    populate_tail(tin.triangles, more_triangles, part);
-  });
+  populate_tail(tin.vertices, more_vertices);
+  populate_tail(tin.triangles, more_triangles);
   // global[r][v]: the index in `tin` of vertex v of run r (run 0's are its own).
   std::vector<std::vector<std::size_t>> global(meshers.size());
   for (std::size_t r = 1; r < meshers.size(); ++r) {
@@ -467,13 +465,12 @@ void merge_pieces(Tin& tin, const std::vector<const Mesher*>& meshers, std::vect
     const std::vector<std::uint8_t>& kind = kinds[r - 1];
     std::vector<std::size_t>& to = global[r];
     to.resize(piece.vertices.size());
-    vantor::helper::for_each_index(pool, parts, [&](std::size_t part) {
-      const std::size_t end = to.size() * (part + 1) / parts;
+    vantor::helper::for_each_range(pool, to.size(), [&](std::size_t begin, std::size_t end) {
       // In batches whose slots in the first run's table are loaded early, so that the loads
       // overlap: nearly every lookup misses the cache.
       constexpr std::size_t kBatch = 16;
       std::array<std::uint64_t, kBatch> hashes{};
-      for (std::size_t from = to.size() * part / parts; from < end; from += kBatch) {
+      for (std::size_t from = begin; from < end; from += kBatch) {
         const std::size_t n = std::min(kBatch, end - from);
         for (std::size_t i = 0; i < n; ++i) {
           hashes[i] = Mesher::hash(kind[from + i], piece.vertices[from + i]);
@@ -495,9 +492,8 @@ void merge_pieces(Tin& tin, const std::vector<const Mesher*>& meshers, std::vect
       tin.vertices.push_back(piece.vertices[v]);
     }
     std::vector<Triangle>& triangles = piece.triangles;
-    vantor::helper::for_each_index(pool, parts, [&](std::size_t part) {
-      const std::size_t end = triangles.size() * (part + 1) / parts;
-      for (std::size_t t = triangles.size() * part / parts; t < end; ++t) {
+    vantor::helper::for_each_range(pool, triangles.size(), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t t = begin; t < end; ++t) {
         for (std::size_t& index : triangles[t].vertices) index = to[index];
       }
     });
@@ -540,38 +536,31 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   const std::size_t layers = walk.dw - 1;
   const std::size_t runs =
       pool == nullptr || carry_properties ? 1 : std::min<std::size_t>(pool->threads(), layers);
+  std::vector<std::size_t> per_layer(layers);
+  vantor::helper::for_each_range(pool, layers, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t w = begin; w < end; ++w) {
+      per_layer[w] = count_shown_faces(walk, flag_bytes, words, w, w + 1);
+    }
+  });
+  std::size_t all_shown = 0;
+  for (std::size_t n : per_layer) all_shown += n;
+  if (all_shown == 0) return tin;
   // first_layer[r]: where run r starts; shown[r]: its shown faces.
   std::vector<std::size_t> first_layer(runs + 1, layers);
   std::vector<std::size_t> shown(runs);
   first_layer[0] = 0;
-  if (runs == 1) {
-    shown[0] = count_shown_faces(walk, flag_bytes, words, 0, layers);
-  } else {
-    std::vector<std::size_t> per_layer(layers);
-    vantor::helper::for_each_index(pool, runs, [&](std::size_t r) {
-      for (std::size_t w = layers * r / runs; w < layers * (r + 1) / runs; ++w) {
-        per_layer[w] = count_shown_faces(walk, flag_bytes, words, w, w + 1);
-      }
-    });
-    std::size_t total = 0;
-    for (std::size_t n : per_layer) total += n;
-    std::size_t r = 0;
-    std::size_t before = 0;  // faces in the layers before w
-    for (std::size_t w = 0; w < layers; ++w) {
-      // The next run starts once this one holds its share, or when the layers left are just
-      // enough for one each; every run keeps at least one layer.
-      if (r + 1 < runs && w > first_layer[r] &&
-          (before >= total / runs * (r + 1) || layers - w == runs - r - 1)) {
-        first_layer[++r] = w;
-      }
-      shown[r] += per_layer[w];
-      before += per_layer[w];
+  std::size_t run = 0;
+  std::size_t before = 0;  // faces in the layers before w
+  for (std::size_t w = 0; w < layers; ++w) {
+    // The next run starts once this one holds its share, or when the layers left are just
+    // enough for one each; every run keeps at least one layer.
+    if (run + 1 < runs && w > first_layer[run] &&
+        (before >= all_shown / runs * (run + 1) || layers - w == runs - run - 1)) {
+      first_layer[++run] = w;
     }
+    shown[run] += per_layer[w];
+    before += per_layer[w];
   }
-  const auto layer_of = [&](std::size_t run) { return first_layer[run]; };
-  std::size_t all_shown = 0;
-  for (std::size_t n : shown) all_shown += n;
-  if (all_shown == 0) return tin;
 
   VANTOR_INFO(kTarget, "convert_to_mesh_with_matcher");
   // In a closed surface every vertex is shared by about four faces of its kind.
@@ -594,16 +583,12 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
       meshers[r] =
           std::make_unique<Mesher>(grid, points, walk, words, mesh, shown[r], carry_properties);
       if (r > 0) meshers[r]->record_kinds(&kinds[r - 1]);
-      walk.for_each_live_cell(flag_bytes, layer_of(r), layer_of(r + 1),
+      walk.for_each_live_cell(flag_bytes, first_layer[r], first_layer[r + 1],
                               [&](std::size_t base, const std::array<std::size_t, 8>& node) {
                                 meshers[r]->add_cell(base, node);
                               });
     });
-    if (runs > 1) {
-      std::vector<const Mesher*> asked;
-      for (const auto& mesher : meshers) asked.push_back(mesher.get());
-      merge_pieces(tin, asked, pieces, kinds, pool);
-    }
+    if (runs > 1) merge_pieces(tin, meshers, pieces, kinds, pool);
   };
   if (grid.float_points.empty()) {
     mesh(DoublePoints{grid.points.data()});

@@ -145,4 +145,13 @@ void for_each_index(ThreadPool* pool, std::size_t count, const Body& body) {
   if (first) std::rethrow_exception(first);
 }
 
+// Calls `body(begin, end)` for [0, count) cut into one run of about equal length per thread of
+// `pool` (a single run without a pool), as for_each_index calls them.
+template <class Body>
+void for_each_range(ThreadPool* pool, std::size_t count, const Body& body) {
+  const std::size_t runs = pool == nullptr ? 1 : pool->threads();
+  for_each_index(pool, runs,
+                 [&](std::size_t r) { body(count * r / runs, count * (r + 1) / runs); });
+}
+
 }  // namespace vantor::helper

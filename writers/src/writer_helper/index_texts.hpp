@@ -32,14 +32,13 @@ class IndexTexts {
     }
     words_.resize(count);
     // Small tables are not worth a task.
-    const std::size_t parts =
-        pool == nullptr || count < (std::size_t{1} << 16) ? 1 : pool->threads();
-    helper::for_each_index(pool, parts, [&](std::size_t part) {
-      const std::size_t end = count * (part + 1) / parts;
-      for (std::size_t k = count * part / parts; k < end; ++k) {
-        words_[k] = relative ? word_of(count - k) << 8 | '-' : word_of(k + first);
-      }
-    });
+    helper::for_each_range(count < (std::size_t{1} << 16) ? nullptr : pool, count,
+                           [&](std::size_t begin, std::size_t end) {
+                             for (std::size_t k = begin; k < end; ++k) {
+                               words_[k] =
+                                   relative ? word_of(count - k) << 8 | '-' : word_of(k + first);
+                             }
+                           });
   }
 
   // Writes the text of vertex k at p (up to kIndexChars bytes) and returns its end.
