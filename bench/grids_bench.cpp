@@ -88,9 +88,9 @@ void BM_SGridToMesh(benchmark::State& state) {
   if (state.range(0) > 1) pool.emplace(static_cast<unsigned>(state.range(0)));
   std::size_t triangles = 0;
   for (auto _ : state) {
-    auto tin = vantor::geometry::convert_to_mesh(grid, false, pool ? &*pool : nullptr);
-    triangles = tin->triangles.size();
-    benchmark::DoNotOptimize(tin);
+    auto mesh = vantor::geometry::convert_to_face_mesh(grid, pool ? &*pool : nullptr);
+    triangles = mesh->triangle_count();
+    benchmark::DoNotOptimize(mesh);
   }
   const double cells =
       static_cast<double>((grid.bound.du() - 1) * (grid.bound.dv() - 1) * (grid.bound.dw() - 1));

@@ -1,19 +1,43 @@
 # Sourced by the end-to-end benchmark scripts; needs `work` (a scratch folder) and `runs`.
 #
+# Wall times are read from bash's microsecond clock around each run, less what starting the
+# measuring tools costs (timed on `true`): /usr/bin/time gives them in hundredths of a second
+# only, too coarse for runs of a fifth of a second and for ratios between two of them. Peak RSS
+# and CPU time (user + system) come from /usr/bin/time -v.
+
+# wall_of T0 T1: seconds between two $EPOCHREALTIME readings, less the launch cost, at least 0.
+# (EPOCHREALTIME writes the locale's decimal mark.)
+export LC_NUMERIC=C
+launch_seconds=0
+wall_of() {
+  awk -v a="$1" -v b="$2" -v c="$launch_seconds" 'BEGIN {w = b - a - c; printf "%.4f", (w > 0 ? w : 0)}'
+}
+
+# set_launch_seconds CMD...: the median time of starting and ending CMD... true, 9 times.
+set_launch_seconds() {
+  local times=() t0 i
+  for ((i = 0; i < 9; i++)); do
+    t0="$EPOCHREALTIME"
+    "$@" /usr/bin/time -v -o "$work/time.txt" true >/dev/null
+    times+=("$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.6f", b - a}')")
+  done
+  launch_seconds="$(printf '%s\n' "${times[@]}" | sort -g | sed -n 5p)"
+}
+
 # measure NAME CMD...: runs CMD `runs` times (each with an empty "$work/out") and keeps the best
-# wall time with the peak RSS and the CPU time (user + system) of that run, from /usr/bin/time -v,
-# in seconds[NAME], rss[NAME] (KB) and cpu[NAME]. CPU time is the steadier figure on a busy
-# machine.
+# wall time with the peak RSS and the CPU time of that run in seconds[NAME], rss[NAME] (KB) and
+# cpu[NAME]. CPU time is the steadier figure on a busy machine.
 declare -A seconds rss cpu
 measure() {
   local name="$1"; shift
   local best="" best_rss="" best_cpu=""
+  set_launch_seconds
   for ((r = 0; r < runs; r++)); do
     rm -rf "$work/out"; mkdir -p "$work/out"
+    local t0="$EPOCHREALTIME"
     /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
     local wall kb used
-    wall="$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt" |
-            awk -F: '{ if (NF == 3) print $1*3600 + $2*60 + $3; else print $1*60 + $2 }')"
+    wall="$(wall_of "$t0" "$EPOCHREALTIME")"
     kb="$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")"
     used="$(awk -F': ' '/(User|System) time \(seconds\)/ {s += $2} END {print s}' "$work/time.txt")"
     if [[ -z "$best" ]] || awk "BEGIN {exit !($wall < $best)}"; then
@@ -21,7 +45,7 @@ measure() {
     fi
   done
   seconds[$name]="$best"; rss[$name]="$best_rss"; cpu[$name]="$best_cpu"
-  printf '%-16s %8.2f s %8.2f s cpu %10d KB\n' "$name" "$best" "$best_cpu" "$best_rss"
+  printf '%-16s %8.3f s %8.2f s cpu %10d KB\n' "$name" "$best" "$best_cpu" "$best_rss"
 }
 
 # measure_jobs NAME CMD...: runs CMD with -j 1 and -j 2 alternately, `pairs` pairs (default
@@ -42,14 +66,15 @@ measure_jobs() {
   fi
   local walls1=() walls2=() cpus1=() cpus2=() ratios=() rss1=0 rss2=0
   local count="${pairs:-$runs}"
+  set_launch_seconds "${runner[@]}"
   for ((r = 0; r < count; r++)); do
     local wall1=""
     for jobs in 1 2; do
       rm -rf "$work/out"; mkdir -p "$work/out"
+      local t0="$EPOCHREALTIME"
       "${runner[@]}" /usr/bin/time -v -o "$work/time.txt" "$@" -j "$jobs" >/dev/null
       local wall kb used
-      wall="$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt" |
-              awk -F: '{ if (NF == 3) print $1*3600 + $2*60 + $3; else print $1*60 + $2 }')"
+      wall="$(wall_of "$t0" "$EPOCHREALTIME")"
       kb="$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")"
       used="$(awk -F': ' '/(User|System) time \(seconds\)/ {s += $2} END {print s}' "$work/time.txt")"
       if [[ "$jobs" == 1 ]]; then
@@ -67,7 +92,7 @@ measure_jobs() {
   pair_ratio[$name]="$(median "${ratios[@]}")"
   pair_spread[$name]="$(printf '%s\n' "${ratios[@]}" | sort -g | awk 'NR == 1 {lo = $1} {hi = $1} END {printf "%.2f..%.2f", lo, hi}')"
   for jobs in 1 2; do
-    printf '%-16s %8.2f s %8.2f s cpu %10d KB (median of %d)\n' "$name-j$jobs" \
+    printf '%-16s %8.3f s %8.2f s cpu %10d KB (median of %d)\n' "$name-j$jobs" \
            "${seconds[$name-j$jobs]}" "${cpu[$name-j$jobs]}" "${rss[$name-j$jobs]}" "$count"
   done
 }

@@ -365,8 +365,8 @@ TEST(SGridMesh, SharedFaceMeshIsConvertedOnce) {
   const SGrid grid = lattice_all(3, 2, 2, kAllCorners);
   auto first = shared_face_mesh(grid);
   ASSERT_TRUE(first);
-  const Tin* tin = (*first)->get_if<Tin>();
-  ASSERT_NE(tin, nullptr);
+  ASSERT_EQ((*first)->parts.size(), 1U);
+  const Tin* tin = &(*first)->parts[0];
   const auto plain = convert_to_mesh(grid, false);
   EXPECT_EQ(tin->triangles, plain->triangles);
   EXPECT_TRUE(same_points(tin->vertices, plain->vertices));
@@ -377,7 +377,7 @@ TEST(SGridMesh, SharedFaceMeshIsConvertedOnce) {
 
   // Two threads asking at once get the one mesh.
   const SGrid fresh = lattice_all(4, 3, 2, kAllCorners);
-  const Geometry* seen[2] = {};
+  const FaceMesh* seen[2] = {};
   {
     std::jthread a([&] { seen[0] = *shared_face_mesh(fresh); });
     std::jthread b([&] { seen[1] = *shared_face_mesh(fresh); });

@@ -20,17 +20,6 @@ void advise_huge_pages([[maybe_unused]] const void* data, [[maybe_unused]] std::
 #endif
 }
 
-void populate_pages([[maybe_unused]] const void* data, [[maybe_unused]] std::size_t bytes) {
-#if defined(MADV_POPULATE_WRITE)
-  if (bytes == 0) return;
-  constexpr std::uintptr_t kPage = 4096;
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = begin & ~(kPage - 1);
-  const std::uintptr_t last = (begin + bytes + kPage - 1) & ~(kPage - 1);
-  (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#endif
-}
-
 void* allocate_aligned(std::size_t align, std::size_t bytes) {
 #if defined(_WIN32)
   return ::_aligned_malloc(bytes, align);

@@ -13,6 +13,7 @@
 #include "geometry/geometry.hpp"
 #include "geometry/property.hpp"
 #include "geometry/regular_grid.hpp"
+#include "geometry/s_grid.hpp"
 #include "helper/thread_pool.hpp"
 #include "test_folder.hpp"
 #include "writer_helper/chunked_items.hpp"
@@ -67,6 +68,27 @@ Tetrahedral tetrahedra(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
     t.tetrahedra.push_back(Tetrahedron{{i, i + 1, i + 2, i + 3}});
   return t;
+}
+
+// A structured grid of nu x nv x nw nodes on a wavy lattice, without node flags: its outer
+// boundary shows.
+SGrid structured_grid(std::int64_t nu, std::int64_t nv, std::int64_t nw) {
+  SGridLayout layout;
+  layout.bound = {{0, 0, 0}, {nu, nv, nw}};
+  GeometryHeader header;
+  header.name = "Block";
+  SGrid g = *SGrid::create(std::move(header), layout);
+  for (std::int64_t w = 0; w < nw; ++w) {
+    for (std::int64_t v = 0; v < nv; ++v) {
+      for (std::int64_t u = 0; u < nu; ++u) {
+        const auto x = static_cast<double>(u);
+        const auto y = static_cast<double>(v);
+        g.push_point(Point{512000.0 + 25.0 * x, 7012000.0 + 25.0 * y,
+                           -2000.0 + 10.0 * static_cast<double>(w) + 3.0 * std::sin(0.1 * x)});
+      }
+    }
+  }
+  return g;
 }
 
 // A Float64 column of `count` entries, missing except every `every`-th.
@@ -127,6 +149,8 @@ const std::vector<Case>& cases() {
        }},
       {"large elevation grid",
        [] { return Geometry(ElevationGrid{grid("Grid", 260, 240, 100, 200, 10)}); }},
+      // Meshed on a pool in one part per thread, which the writers read in order.
+      {"structured grid", [] { return Geometry(structured_grid(60, 50, 40)); }, true},
       // Refused after earlier parts were written (OBJ), or at once (USD).
       {"refused part",
        [] {
@@ -139,8 +163,10 @@ const std::vector<Case>& cases() {
 class ChunkedWriters : public writers_test::TestFolder {
  protected:
   // The writer's result ("" or the error) and every file it named, by name.
-  std::map<std::string, std::string> write(const Case& c, const Geometry& g, bool usd,
+  std::map<std::string, std::string> write(const Case& c, const Geometry& original, bool usd,
                                            ThreadPool* pool, const std::string& sub) {
+    // A copy: a grid keeps the face mesh of its first writer, and each pool must make its own.
+    const Geometry g = original;
     WriterContext ctx(dir_ / sub);
     ctx.set_pool(pool);
     vantor::writers::obj::ObjWriterOptions options;

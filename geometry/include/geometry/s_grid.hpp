@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "geometry/geometry_header.hpp"
 #include "geometry/grid_bounds.hpp"
@@ -40,8 +41,18 @@ struct FloatPoint {
   float z;
 };
 
-class Geometry;
 struct SGrid;
+
+// A grid's face mesh as the parts it was meshed in, one per thread that meshed it: the vertices
+// of a part follow those of the parts before it in the mesh's vertex list, and the triangles of
+// every part index that whole list. The parts joined are convert_to_mesh(grid, false); a writer
+// reads them in order and copies nothing.
+struct FaceMesh {
+  std::vector<Tin> parts;  // at least one; the first carries the header
+
+  std::size_t vertex_count() const;
+  std::size_t triangle_count() const;
+};
 
 // Where a grid keeps its face mesh once converted (see shared_face_mesh). A copied or moved
 // grid starts without one: the mesh belongs to the points it was made from.
@@ -55,11 +66,11 @@ class FaceMeshSlot {
   ~FaceMeshSlot();
 
  private:
-  friend vantor::helper::Result<const Geometry*> shared_face_mesh(const SGrid& grid,
+  friend vantor::helper::Result<const FaceMesh*> shared_face_mesh(const SGrid& grid,
                                                                   vantor::helper::ThreadPool* pool);
 
   std::mutex mutex_;
-  std::unique_ptr<Geometry> mesh_;
+  std::unique_ptr<FaceMesh> mesh_;
 };
 
 // A structured hexahedral grid: one point per node in node order, optional flag words, split
@@ -139,11 +150,15 @@ template <class Matcher>
 vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties,
                                                  vantor::helper::ThreadPool* pool = nullptr);
 
-// The face mesh without properties (convert_to_mesh(grid, false)) as a Tin geometry, converted
-// on the first call and kept in the grid, so that every writer of one object shares one
-// conversion. Safe to call from several threads; a failed conversion is not kept (the next
-// call fails the same way). `pool` as for convert_to_mesh.
-vantor::helper::Result<const Geometry*> shared_face_mesh(
+// The face mesh without properties in the parts it was meshed in (see FaceMesh): the same
+// conversion as convert_to_mesh(grid, false), without joining the parts into one list.
+vantor::helper::Result<FaceMesh> convert_to_face_mesh(const SGrid& grid,
+                                                      vantor::helper::ThreadPool* pool = nullptr);
+
+// convert_to_face_mesh converted on the first call and kept in the grid, so that every writer
+// of one object shares one conversion. Safe to call from several threads; a failed conversion
+// is not kept (the next call fails the same way).
+vantor::helper::Result<const FaceMesh*> shared_face_mesh(
     const SGrid& grid, vantor::helper::ThreadPool* pool = nullptr);
 
 }  // namespace vantor::geometry

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <string>
 
-#include "geometry/geometry.hpp"
 #include "geometry/geometry_error.hpp"
 #include "geometry/vertex_matcher.hpp"
 #include "helper/huge_pages.hpp"
@@ -428,43 +427,26 @@ class FaceMesher {
   std::vector<std::uint8_t>* kinds_ = nullptr;
 };
 
-}  // namespace
-
-// Appends to `tin` (the first run's mesh) the pieces meshed apart from the later cell layers,
-// in order, as one walk over all layers would have built them: a piece's vertex that an earlier
-// run already made (same face kind and point) takes that vertex's index, the others are
-// appended in the piece's order. Earlier runs are asked through their own meshers (read only),
-// so the lookups and the renumbering of the triangles run on the pool's threads.
+// Makes the parts meshed apart from the later cell layers (parts[1..]) continue the first, as
+// one walk over all layers would have built the mesh: a part's vertex that an earlier run
+// already made (same face kind and point) takes that vertex's index and leaves the part's list,
+// the others are numbered on in the part's order, and the triangles are renumbered to the whole
+// list. Earlier runs are asked through their own meshers (read only), so the lookups and the
+// renumbering run on the pool's threads; nothing is copied into one list.
 template <class Mesher>
-void merge_pieces(Tin& tin, const std::vector<std::unique_ptr<Mesher>>& meshers,
-                  std::vector<Tin>& pieces, const std::vector<std::vector<std::uint8_t>>& kinds,
-                  vantor::helper::ThreadPool* pool) {
-  // The appended lists go into fresh memory: its pages are mapped in on every thread first, so
-  // the appending below does not take all their faults on one.
-  std::size_t more_vertices = 0;
-  std::size_t more_triangles = 0;
-  for (const Tin& piece : pieces) {
-    more_vertices += piece.vertices.size();
-    more_triangles += piece.triangles.size();
-  }
-  tin.vertices.reserve(tin.vertices.size() + more_vertices);
-  tin.triangles.reserve(tin.triangles.size() + more_triangles);
-  const auto populate_tail = [pool](const auto& list, std::size_t more) {
-    const auto* tail = reinterpret_cast<const char*>(list.data() + list.size());
-    vantor::helper::for_each_range(pool, more * sizeof(list[0]),
-                                   [tail](std::size_t begin, std::size_t end) {
-                                     helper::populate_pages(tail + begin, end - begin);
-                                   });
-  };
-  populate_tail(tin.vertices, more_vertices);
-  populate_tail(tin.triangles, more_triangles);
-  // global[r][v]: the index in `tin` of vertex v of run r (run 0's are its own).
+void join_parts(std::vector<Tin>& parts, const std::vector<std::unique_ptr<Mesher>>& meshers,
+                const std::vector<std::vector<std::uint8_t>>& kinds,
+                vantor::helper::ThreadPool* pool) {
+  // global[r][v]: the index in the whole list of vertex v of run r as meshed (run 0's are its
+  // own); first[r]: that of run r's first vertex of its own.
   std::vector<std::vector<std::size_t>> global(meshers.size());
+  std::vector<std::size_t> first(meshers.size() + 1, 0);
+  first[1] = parts[0].vertices.size();
   for (std::size_t r = 1; r < meshers.size(); ++r) {
-    Tin& piece = pieces[r - 1];
+    Tin& part = parts[r];
     const std::vector<std::uint8_t>& kind = kinds[r - 1];
     std::vector<std::size_t>& to = global[r];
-    to.resize(piece.vertices.size());
+    to.resize(part.vertices.size());
     vantor::helper::for_each_range(pool, to.size(), [&](std::size_t begin, std::size_t end) {
       // In batches whose slots in the first run's table are loaded early, so that the loads
       // overlap: nearly every lookup misses the cache.
@@ -473,40 +455,53 @@ void merge_pieces(Tin& tin, const std::vector<std::unique_ptr<Mesher>>& meshers,
       for (std::size_t from = begin; from < end; from += kBatch) {
         const std::size_t n = std::min(kBatch, end - from);
         for (std::size_t i = 0; i < n; ++i) {
-          hashes[i] = Mesher::hash(kind[from + i], piece.vertices[from + i]);
+          hashes[i] = Mesher::hash(kind[from + i], part.vertices[from + i]);
           meshers[0]->prefetch(hashes[i]);
         }
         for (std::size_t i = 0; i < n; ++i) {
           const std::size_t v = from + i;
           to[v] = kNoVertex;
           for (std::size_t s = 0; s < r && to[v] == kNoVertex; ++s) {
-            const std::size_t found = meshers[s]->find(kind[v], piece.vertices[v], hashes[i]);
+            const std::size_t found = meshers[s]->find(kind[v], part.vertices[v], hashes[i]);
             if (found != kNoVertex) to[v] = s == 0 ? found : global[s][found];
           }
         }
       }
     });
-    for (std::size_t v = 0; v < to.size(); ++v) {
-      if (to[v] != kNoVertex) continue;
-      to[v] = tin.vertices.size();
-      tin.vertices.push_back(piece.vertices[v]);
+    std::size_t next = first[r];
+    for (std::size_t& index : to) {
+      if (index == kNoVertex) index = next++;
     }
-    std::vector<Triangle>& triangles = piece.triangles;
+    first[r + 1] = next;
+    std::vector<Triangle>& triangles = part.triangles;
     vantor::helper::for_each_range(pool, triangles.size(), [&](std::size_t begin, std::size_t end) {
       for (std::size_t t = begin; t < end; ++t) {
         for (std::size_t& index : triangles[t].vertices) index = to[index];
       }
     });
-    tin.triangles.insert(tin.triangles.end(), triangles.begin(), triangles.end());
-    triangles = std::vector<Triangle>();
   }
+  // Only now, once no later run looks a vertex up in them, the parts keep their own vertices.
+  vantor::helper::for_each_index(pool, meshers.size() - 1, [&](std::size_t k) {
+    const std::size_t r = k + 1;
+    std::vector<Point>& vertices = parts[r].vertices;
+    const std::vector<std::size_t>& to = global[r];
+    std::size_t kept = 0;
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+      if (to[v] < first[r]) continue;
+      vertices[kept++] = vertices[v];
+    }
+    vertices.resize(kept);
+  });
 }
 
+// The face mesh of `grid` in one part per run (one without a pool of several threads or when
+// carrying properties), see FaceMesh.
 template <class Matcher>
-vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties,
-                                                 vantor::helper::ThreadPool* pool) {
+vantor::helper::Result<std::vector<Tin>> mesh_parts(const SGrid& grid, bool carry_properties,
+                                                    vantor::helper::ThreadPool* pool) {
   VANTOR_INFO(kTarget, "convert_to_mesh");
-  Tin tin = empty_mesh(grid, carry_properties);
+  std::vector<Tin> parts(1);
+  parts[0] = empty_mesh(grid, carry_properties);
   // Cells run from lower up to upper - 1: none when an axis holds fewer than two nodes or
   // runs backwards.
   const GridPoint& lo = grid.bound.lower;
@@ -514,7 +509,7 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   const std::uint64_t node_count = grid.bound.node_count();
   if (grid.bound.du() < 2 || grid.bound.dv() < 2 || grid.bound.dw() < 2 || hi.x < lo.x ||
       hi.y < lo.y || hi.z < lo.z) {
-    return tin;
+    return parts;
   }
   // Enough points for every node is checked below, so the sizes fit a size_t.
   if (grid.point_count() < node_count) {
@@ -530,7 +525,7 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   const FlagWords words(flag_bytes);
 
   // The cell layers are split into one run per thread: each meshes its layers apart, and the
-  // runs after the first are merged into it in order (carried properties are not split). The
+  // runs after the first are joined to it in order (carried properties are not split). The
   // runs take about as many shown faces each (they cost the time): the faces of every layer
   // are counted first, which also sizes the triangle lists and the matchers exactly enough.
   const std::size_t layers = walk.dw - 1;
@@ -544,7 +539,7 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   });
   std::size_t all_shown = 0;
   for (std::size_t n : per_layer) all_shown += n;
-  if (all_shown == 0) return tin;
+  if (all_shown == 0) return parts;
   // first_layer[r]: where run r starts; shown[r]: its shown faces.
   std::vector<std::size_t> first_layer(runs + 1, layers);
   std::vector<std::size_t> shown(runs);
@@ -563,37 +558,66 @@ vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_p
   }
 
   VANTOR_INFO(kTarget, "convert_to_mesh_with_matcher");
-  // In a closed surface every vertex is shared by about four faces of its kind.
-  const auto reserve = [](Tin& mesh, std::size_t faces) {
-    mesh.triangles.reserve(2 * faces);
-    mesh.vertices.reserve(faces + faces / 4 + 64);
-    helper::advise_huge_pages(mesh.triangles);
-    helper::advise_huge_pages(mesh.vertices);
-  };
-  reserve(tin, all_shown);
-  std::vector<Tin> pieces(runs - 1);
+  parts.resize(runs);
   std::vector<std::vector<std::uint8_t>> kinds(runs - 1);
   auto mesh = [&](auto points) {
     using Mesher = FaceMesher<Matcher, decltype(points)>;
-    // Each run's mesher is kept until the merge, which asks their matchers.
+    // Each run's mesher is kept until the join, which asks their matchers.
     std::vector<std::unique_ptr<Mesher>> meshers(runs);
     vantor::helper::for_each_index(pool, runs, [&](std::size_t r) {
-      Tin& mesh = r == 0 ? tin : pieces[r - 1];
-      if (r > 0) reserve(mesh, shown[r]);
+      // In a closed surface every vertex is shared by about four faces of its kind.
+      Tin& part = parts[r];
+      part.triangles.reserve(2 * shown[r]);
+      part.vertices.reserve(shown[r] + shown[r] / 4 + 64);
+      helper::advise_huge_pages(part.triangles);
+      helper::advise_huge_pages(part.vertices);
       meshers[r] =
-          std::make_unique<Mesher>(grid, points, walk, words, mesh, shown[r], carry_properties);
+          std::make_unique<Mesher>(grid, points, walk, words, part, shown[r], carry_properties);
       if (r > 0) meshers[r]->record_kinds(&kinds[r - 1]);
       walk.for_each_live_cell(flag_bytes, first_layer[r], first_layer[r + 1],
                               [&](std::size_t base, const std::array<std::size_t, 8>& node) {
                                 meshers[r]->add_cell(base, node);
                               });
     });
-    if (runs > 1) merge_pieces(tin, meshers, pieces, kinds, pool);
+    if (runs > 1) join_parts(parts, meshers, kinds, pool);
   };
   if (grid.float_points.empty()) {
     mesh(DoublePoints{grid.points.data()});
   } else {
     mesh(FloatPoints{grid.float_points.data()});
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::size_t FaceMesh::vertex_count() const {
+  std::size_t count = 0;
+  for (const Tin& part : parts) count += part.vertices.size();
+  return count;
+}
+
+std::size_t FaceMesh::triangle_count() const {
+  std::size_t count = 0;
+  for (const Tin& part : parts) count += part.triangles.size();
+  return count;
+}
+
+template <class Matcher>
+vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties,
+                                                 vantor::helper::ThreadPool* pool) {
+  VANTOR_TRY(std::vector<Tin> parts, mesh_parts<Matcher>(grid, carry_properties, pool));
+  FaceMesh mesh{std::move(parts)};
+  const std::size_t vertices = mesh.vertex_count();
+  const std::size_t triangles = mesh.triangle_count();
+  // The parts after the first copied into it, for callers that want one list.
+  Tin tin = std::move(mesh.parts[0]);
+  tin.vertices.reserve(vertices);
+  tin.triangles.reserve(triangles);
+  for (std::size_t r = 1; r < mesh.parts.size(); ++r) {
+    const Tin& part = mesh.parts[r];
+    tin.vertices.insert(tin.vertices.end(), part.vertices.begin(), part.vertices.end());
+    tin.triangles.insert(tin.triangles.end(), part.triangles.begin(), part.triangles.end());
   }
   return tin;
 }
@@ -627,13 +651,19 @@ FaceMeshSlot& FaceMeshSlot::operator=(FaceMeshSlot&&) noexcept {
   return *this;
 }
 
-vantor::helper::Result<const Geometry*> shared_face_mesh(const SGrid& grid,
+vantor::helper::Result<FaceMesh> convert_to_face_mesh(const SGrid& grid,
+                                                      vantor::helper::ThreadPool* pool) {
+  VANTOR_TRY(std::vector<Tin> parts, mesh_parts<FlatVertexMatcher>(grid, false, pool));
+  return FaceMesh{std::move(parts)};
+}
+
+vantor::helper::Result<const FaceMesh*> shared_face_mesh(const SGrid& grid,
                                                          vantor::helper::ThreadPool* pool) {
   FaceMeshSlot& slot = grid.face_mesh;
   const std::lock_guard lock(slot.mutex_);
   if (!slot.mesh_) {
-    VANTOR_TRY(Tin tin, convert_to_mesh(grid, false, pool));
-    slot.mesh_ = std::make_unique<Geometry>(std::move(tin));
+    VANTOR_TRY(FaceMesh mesh, convert_to_face_mesh(grid, pool));
+    slot.mesh_ = std::make_unique<FaceMesh>(std::move(mesh));
   }
   return slot.mesh_.get();
 }

@@ -17,12 +17,6 @@ void advise_huge_pages(const std::vector<T, Allocator>& values) {
   advise_huge_pages(values.data(), values.capacity() * sizeof(T));
 }
 
-// Maps in the fresh pages under [data, data + bytes) now, in the calling thread, without
-// changing a byte: a thread that will not fill the memory itself can take its page faults
-// (the kernel zeroing each page) off the one that will. A hint only: older kernels and other
-// systems leave the pages to be faulted in when first written. Never fails.
-void populate_pages(const void* data, std::size_t bytes);
-
 // The size of a huge page, for allocations that want to start on one.
 inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 

@@ -162,15 +162,35 @@ void write_texture(OutputFile& file, const Job& job,
                                 cursor_at);
 }
 
-Result<void> write_tin(OutputFile& file, const vantor::geometry::Tin& tin, const Job& job) {
-  write_vertices(file, job, tin.vertices);
-  const auto* tex_u = texture_column(tin.header, "tex_u");
-  const auto* tex_v = texture_column(tin.header, "tex_v");
+// A triangle mesh given as parts: each part's vertices follow those of the parts before it,
+// and every triangle indexes the whole vertex list (one part for a plain Tin). Texture
+// coordinates come from the first part's properties, only for a mesh of one part.
+Result<void> write_tin(OutputFile& file, std::span<const vantor::geometry::Tin> parts,
+                       const Job& job) {
+  std::size_t vertex_count = 0;
+  for (const vantor::geometry::Tin& part : parts) {
+    write_vertices(file, job, part.vertices);
+    vertex_count += part.vertices.size();
+  }
+  const auto* tex_u = parts.size() == 1 ? texture_column(parts[0].header, "tex_u") : nullptr;
+  const auto* tex_v = parts.size() == 1 ? texture_column(parts[0].header, "tex_v") : nullptr;
   const bool textured = tex_u != nullptr && tex_v != nullptr;
   if (textured) write_texture(file, job, *tex_u, *tex_v);
   if (job.options.write_normals) {
+    // The normals need the whole mesh in one list: parts are joined for them alone.
+    std::vector<Point> joined_vertices;
+    std::vector<vantor::geometry::Triangle> joined_triangles;
+    if (parts.size() > 1) {
+      for (const vantor::geometry::Tin& part : parts) {
+        joined_vertices.insert(joined_vertices.end(), part.vertices.begin(), part.vertices.end());
+        joined_triangles.insert(joined_triangles.end(), part.triangles.begin(),
+                                part.triangles.end());
+      }
+    }
     VANTOR_TRY(const auto normals,
-               colour_helper::vertex_normals(tin.vertices, tin.triangles, true));
+               parts.size() == 1
+                   ? colour_helper::vertex_normals(parts[0].vertices, parts[0].triangles, true)
+                   : colour_helper::vertex_normals(joined_vertices, joined_triangles, true));
     writer_helper::write_items(file, job.pool, normals.normals.size(), kVertexLine,
                                [&](char* p, std::size_t i) {
                                  const auto& n = normals.normals[i];
@@ -180,9 +200,8 @@ Result<void> write_tin(OutputFile& file, const vantor::geometry::Tin& tin, const
                                  return p;
                                });
   }
-  const Indexer index(job.absolute_indices, tin.vertices.size(), job.pool);
-  const auto put_face = [&tin, &index](char* p, std::size_t i, auto with_texture) {
-    const auto& t = tin.triangles[i];
+  const Indexer index(job.absolute_indices, vertex_count, job.pool);
+  const auto put_face = [&index](char* p, const vantor::geometry::Triangle& t, auto with_texture) {
     p = put(p, "f ");
     for (int k = 0; k < 3; ++k) {
       if (k != 0) *p++ = ' ';
@@ -196,14 +215,17 @@ Result<void> write_tin(OutputFile& file, const vantor::geometry::Tin& tin, const
     return p;
   };
   // Both forms of the face line: the choice is made once, not per face.
-  if (textured) {
-    writer_helper::write_items(
-        file, job.pool, tin.triangles.size(), kFaceLine,
-        [&](char* p, std::size_t i) { return put_face(p, i, std::true_type{}); });
-  } else {
-    writer_helper::write_items(
-        file, job.pool, tin.triangles.size(), kFaceLine,
-        [&](char* p, std::size_t i) { return put_face(p, i, std::false_type{}); });
+  for (const vantor::geometry::Tin& part : parts) {
+    const auto& triangles = part.triangles;
+    if (textured) {
+      writer_helper::write_items(
+          file, job.pool, triangles.size(), kFaceLine,
+          [&](char* p, std::size_t i) { return put_face(p, triangles[i], std::true_type{}); });
+    } else {
+      writer_helper::write_items(
+          file, job.pool, triangles.size(), kFaceLine,
+          [&](char* p, std::size_t i) { return put_face(p, triangles[i], std::false_type{}); });
+    }
   }
   return {};
 }
@@ -255,10 +277,12 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
       return vantor::helper::ErrorReport::message("Voxets are not supported by the obj writer.");
     case GeometryKind::SGrid: {
       // Converted once for every writer of the object.
-      VANTOR_TRY(const Geometry* mesh,
+      VANTOR_TRY(const vantor::geometry::FaceMesh* mesh,
                  vantor::geometry::shared_face_mesh(*geometry.get_if<vantor::geometry::SGrid>(),
                                                     context.pool()));
-      return write_geometry(*mesh, context, job);
+      VANTOR_TRY(OutputFile * file, context.open_file(job.base, "obj"));
+      VANTOR_TRY_VOID(write_tin(*file, mesh->parts, job));
+      return file->status();
     }
     case GeometryKind::ElevationGrid:
       return write_converted(vantor::geometry::elevation_grid_to_tin(
@@ -291,7 +315,7 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
       write_vertices(*file, job, geometry.get_if<vantor::geometry::PointSet>()->vertices);
       break;
     case GeometryKind::Tin:
-      VANTOR_TRY_VOID(write_tin(*file, *geometry.get_if<vantor::geometry::Tin>(), job));
+      VANTOR_TRY_VOID(write_tin(*file, {geometry.get_if<vantor::geometry::Tin>(), 1}, job));
       break;
     case GeometryKind::MultiLine: {
       const auto& lines = *geometry.get_if<vantor::geometry::MultiLine>();

@@ -275,10 +275,15 @@ Result<void> write_single(const Geometry& geometry, WriterContext& context, bool
           context, lasting);
     case GeometryKind::SGrid: {
       // Converted once for every writer of the object.
-      VANTOR_TRY(const Geometry* mesh,
+      VANTOR_TRY(const vantor::geometry::FaceMesh* mesh,
                  vantor::geometry::shared_face_mesh(*geometry.get_if<vantor::geometry::SGrid>(),
                                                     context.pool()));
-      return write_single(*mesh, context);
+      // Its parts' triangles index the whole vertex list already: no offsets.
+      vantor::geometry::MergedView<const vantor::geometry::Tin> view;
+      for (const vantor::geometry::Tin& part : mesh->parts) view.parts.push_back({&part, 0});
+      view.vertex_count = mesh->vertex_count();
+      view.element_count = mesh->triangle_count();
+      return write_mesh(view, context, true);
     }
     case GeometryKind::ElevationGrid: {
       VANTOR_TRY(vantor::geometry::Tin tin,
