@@ -10,16 +10,17 @@
 export LC_NUMERIC=C
 launch_seconds=0
 wall_of() {
-  awk -v a="$1" -v b="$2" -v c="$launch_seconds" 'BEGIN {w = b - a - c; printf "%.4f", (w > 0 ? w : 0)}'
+  awk -v a="$1" -v b="$2" -v c="$launch_seconds" 'BEGIN {w = b - a - c; printf "%.6f", (w > 0 ? w : 0)}'
 }
 
 # set_launch_seconds CMD...: the median time of starting and ending CMD... true, 9 times.
 set_launch_seconds() {
   local times=() t0 i
+  launch_seconds=0
   for ((i = 0; i < 9; i++)); do
     t0="$EPOCHREALTIME"
     "$@" /usr/bin/time -v -o "$work/time.txt" true >/dev/null
-    times+=("$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.6f", b - a}')")
+    times+=("$(wall_of "$t0" "$EPOCHREALTIME")")
   done
   launch_seconds="$(printf '%s\n' "${times[@]}" | sort -g | sed -n 5p)"
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "geometry/geometry_header.hpp"
@@ -53,6 +54,10 @@ struct FaceMesh {
   std::size_t vertex_count() const;
   std::size_t triangle_count() const;
 };
+
+// The parts of a face mesh (see FaceMesh) copied into one Tin with the first part's header, for
+// callers that need one list.
+Tin joined_mesh(std::span<const Tin> parts);
 
 // Where a grid keeps its face mesh once converted (see shared_face_mesh). A copied or moved
 // grid starts without one: the mesh belongs to the points it was made from.

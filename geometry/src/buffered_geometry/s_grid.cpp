@@ -322,7 +322,7 @@ class FaceMesher {
     for (std::size_t i = 0; i < face_count; ++i) emit_face(base, node, faces[i]);
   }
 
-  // Keeps the face kind of every new vertex in `kinds`, for merge_pieces().
+  // Keeps the face kind of every new vertex in `kinds`, for join_parts().
   void record_kinds(std::vector<std::uint8_t>* kinds) { kinds_ = kinds; }
 
   static std::uint64_t hash(unsigned face_kind, const Point& point) {
@@ -603,23 +603,22 @@ std::size_t FaceMesh::triangle_count() const {
   return count;
 }
 
-template <class Matcher>
-vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties,
-                                                 vantor::helper::ThreadPool* pool) {
-  VANTOR_TRY(std::vector<Tin> parts, mesh_parts<Matcher>(grid, carry_properties, pool));
-  FaceMesh mesh{std::move(parts)};
-  const std::size_t vertices = mesh.vertex_count();
-  const std::size_t triangles = mesh.triangle_count();
-  // The parts after the first copied into it, for callers that want one list.
-  Tin tin = std::move(mesh.parts[0]);
-  tin.vertices.reserve(vertices);
-  tin.triangles.reserve(triangles);
-  for (std::size_t r = 1; r < mesh.parts.size(); ++r) {
-    const Tin& part = mesh.parts[r];
+Tin joined_mesh(std::span<const Tin> parts) {
+  Tin tin;
+  tin.header = parts.front().header;
+  for (const Tin& part : parts) {
     tin.vertices.insert(tin.vertices.end(), part.vertices.begin(), part.vertices.end());
     tin.triangles.insert(tin.triangles.end(), part.triangles.begin(), part.triangles.end());
   }
   return tin;
+}
+
+template <class Matcher>
+vantor::helper::Result<Tin> convert_to_mesh_with(const SGrid& grid, bool carry_properties,
+                                                 vantor::helper::ThreadPool* pool) {
+  VANTOR_TRY(std::vector<Tin> parts, mesh_parts<Matcher>(grid, carry_properties, pool));
+  if (parts.size() == 1) return std::move(parts[0]);
+  return joined_mesh(parts);
 }
 
 template vantor::helper::Result<Tin> convert_to_mesh_with<FlatVertexMatcher>(

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -178,19 +179,11 @@ Result<void> write_tin(OutputFile& file, std::span<const vantor::geometry::Tin> 
   if (textured) write_texture(file, job, *tex_u, *tex_v);
   if (job.options.write_normals) {
     // The normals need the whole mesh in one list: parts are joined for them alone.
-    std::vector<Point> joined_vertices;
-    std::vector<vantor::geometry::Triangle> joined_triangles;
-    if (parts.size() > 1) {
-      for (const vantor::geometry::Tin& part : parts) {
-        joined_vertices.insert(joined_vertices.end(), part.vertices.begin(), part.vertices.end());
-        joined_triangles.insert(joined_triangles.end(), part.triangles.begin(),
-                                part.triangles.end());
-      }
-    }
+    std::optional<vantor::geometry::Tin> joined;
+    if (parts.size() > 1) joined = vantor::geometry::joined_mesh(parts);
+    const vantor::geometry::Tin& whole = joined ? *joined : parts[0];
     VANTOR_TRY(const auto normals,
-               parts.size() == 1
-                   ? colour_helper::vertex_normals(parts[0].vertices, parts[0].triangles, true)
-                   : colour_helper::vertex_normals(joined_vertices, joined_triangles, true));
+               colour_helper::vertex_normals(whole.vertices, whole.triangles, true));
     writer_helper::write_items(file, job.pool, normals.normals.size(), kVertexLine,
                                [&](char* p, std::size_t i) {
                                  const auto& n = normals.normals[i];
