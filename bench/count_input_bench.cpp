@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "conversion_run.hpp"
+#include "args.hpp"
 #include "walk.hpp"
 
 namespace {
@@ -19,11 +19,11 @@ void BM_CountInput(benchmark::State& state) {
     state.SkipWithError("set VANTOR_BENCH_TREE to a folder tree (bench/e2e.sh makes one)");
     return;
   }
-  vantor::ConversionRun run;
-  run.args.input_path = tree;
-  run.args.output_path = std::filesystem::temp_directory_path() / "vantor-count-bench-out";
+  vantor::Args args;
+  args.input_path = tree;
+  args.output_path = std::filesystem::temp_directory_path() / "vantor-count-bench-out";
   for (auto _ : state) {
-    const vantor::InputTotals totals = vantor::count_input(run);
+    const vantor::InputTotals totals = vantor::count_input(args);
     benchmark::DoNotOptimize(totals);
     state.counters["files"] = static_cast<double>(totals.files);
   }

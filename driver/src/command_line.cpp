@@ -34,28 +34,23 @@ constexpr const char* kExamples =
     "         --mesh-lines --max-triangles 100000 --keep-going\n"
     "      models a phone shows well: solids as skins, lines and points as meshes";
 
-struct RawArgs {
-  std::string input_path;
-  std::string target_platform = "both";
-  std::string output_path;
-  bool start_server = false;
-  bool keep_going = false;
-  bool all_gocad_extensions = false;
-  bool all_objects = false;
-  bool preview = false;
-  unsigned jobs = 0;
-  bool solid_boundary = false;
-  bool mesh_lines = false;
-  double line_radius = 0.0;
-  std::uint64_t max_triangles = 0;
-};
-
-std::vector<std::string> platform_words() {
-  std::vector<std::string> words;
+// "--target-platform WORD": the exact word of a platform, handed on as the enum's number,
+// which the parser then reads into Args. The texts are those of a member check of the words.
+CLI::Validator platform_word() {
+  std::string words;
   for (TargetPlatform platform : kTargetPlatforms) {
-    words.emplace_back(target_platform_text(platform));
+    words += words.empty() ? "{" : ",";
+    words += target_platform_text(platform);
   }
-  return words;
+  words += '}';
+  return CLI::Validator(
+      [words](std::string& text) -> std::string {
+        const std::optional<TargetPlatform> platform = target_platform_from_text(text);
+        if (!platform) return text + " not in " + words;
+        text = std::to_string(static_cast<unsigned>(*platform));
+        return {};
+      },
+      words);
 }
 
 // "--max-triangles N": a whole number from 1; a sign, a fraction or a number beyond 64 bits is
@@ -82,21 +77,21 @@ std::string check_radius(const std::string& text) {
 }
 
 // Options that make models a phone can show; without them every output stays as it is.
-void describe_phone_options(CLI::App& app, RawArgs& raw) {
-  app.add_option("--max-triangles", raw.max_triangles,
+void describe_phone_options(CLI::App& app, Args& args) {
+  app.add_option("--max-triangles", args.max_triangles,
                  "Simplify every object of more than N triangles to at most N (the parts of an "
                  "object share N); one \"Simplified\" line per object. Phones show about "
                  "100000 well")
       ->type_name("N")
       ->check(CLI::Validator(check_triangle_budget, "", "triangle budget"));
-  app.add_flag("--solid-boundary", raw.solid_boundary,
+  app.add_flag("--solid-boundary", args.solid_boundary,
                "Write a TSolid as its outer surface (the faces of one tetrahedron only), for "
                "both targets");
   CLI::Option* mesh_lines =
-      app.add_flag("--mesh-lines", raw.mesh_lines,
+      app.add_flag("--mesh-lines", args.mesh_lines,
                    "Write every PLine as tubes and every VSet as small octahedra, triangle "
                    "meshes that both targets show");
-  app.add_option("--line-radius", raw.line_radius,
+  app.add_option("--line-radius", args.line_radius,
                  "Radius of the tubes and markers of --mesh-lines, in model units. Defaults to "
                  "0.5 % of each object's bounding-box diagonal")
       ->type_name("R")
@@ -104,47 +99,47 @@ void describe_phone_options(CLI::App& app, RawArgs& raw) {
       ->needs(mesh_lines);
 }
 
-void describe_options(CLI::App& app, RawArgs& raw, std::string_view version) {
+void describe_options(CLI::App& app, Args& args, std::string_view version) {
   app.description(kDescription);
   app.set_version_flag("-V,--version", std::string(version));
-  app.add_option("-i,--input-path", raw.input_path,
+  app.add_option("-i,--input-path", args.input_path,
                  "Input folder where to look for geometries of interest")
       ->option_text("INPUT_PATH")
       ->required();
-  app.add_option("--target-platform", raw.target_platform,
+  app.add_option("--target-platform", args.target_platform,
                  "Target platform for this new endpoint. By default, Android and iOS will both "
                  "be supported")
       ->type_name("TARGET_PLATFORM")
-      ->check(CLI::IsMember(platform_words()))
-      ->capture_default_str();
-  app.add_option("-o,--output-path", raw.output_path,
+      ->transform(platform_word())
+      ->default_str(std::string(target_platform_text(args.target_platform)));
+  app.add_option("-o,--output-path", args.output_path,
                  "Output path that will hold all converted files and JSON information. This "
                  "folder will need to be hosted")
       ->option_text("OUTPUT_PATH")
       ->required();
-  app.add_flag("--start-server", raw.start_server,
+  app.add_flag("--start-server", args.start_server,
                "Defines if a http server should be started immediately using python. Defaults "
                "to false");
-  app.add_flag("-k,--keep-going", raw.keep_going,
+  app.add_flag("-k,--keep-going", args.keep_going,
                "Skip a file or object that cannot be converted (one \"Skipped\" line each on "
                "standard error), convert the rest and describe what converted; the exit status "
                "is 1 when anything was skipped");
-  app.add_flag("--all-gocad-extensions", raw.all_gocad_extensions,
+  app.add_flag("--all-gocad-extensions", args.all_gocad_extensions,
                "Also read GOCAD files ending in .pl, .vs, .so, .vo, .sg, .ml and .wl");
-  app.add_flag("--all-objects", raw.all_objects,
+  app.add_flag("--all-objects", args.all_objects,
                "Convert every object of a GOCAD file in file order, whatever kinds it mixes; by "
                "default a file holding TSurfs converts only those (a \"Not converted\" line "
                "names the others)");
-  app.add_flag("--preview", raw.preview,
+  app.add_flag("--preview", args.preview,
                "Also write a browser page into OUTPUT_PATH/preview/ that shows the endpoint as "
                "each phone loads it (layers, models, triangle counts); open it through the "
                "server, e.g. with --start-server");
-  app.add_option("-j,--jobs", raw.jobs,
+  app.add_option("-j,--jobs", args.jobs,
                  "Number of threads that convert; the output is the same for every number. "
                  "Defaults to the number of processors this process may use")
       ->type_name("N")
       ->check(CLI::Range(1u, kMaxJobs));
-  describe_phone_options(app, raw);
+  describe_phone_options(app, args);
   app.footer(kExamples);
 }
 
@@ -168,8 +163,8 @@ std::string error_text(const CLI::App& app, const CLI::ParseError& error) {
 CommandLine parse_command_line(int argc, const char* const* argv, std::string_view version,
                                std::ostream& out, std::ostream& err) {
   CLI::App app{"", "vantor"};
-  RawArgs raw;
-  describe_options(app, raw, version);
+  Args args;
+  describe_options(app, args, version);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -183,22 +178,6 @@ CommandLine parse_command_line(int argc, const char* const* argv, std::string_vi
         << "Run with --help for more information.\n";
     return {std::nullopt, 2};
   }
-  // The parser already checked the platform word against the same list.
-  Args args;
-  args.input_path = raw.input_path;
-  args.target_platform =
-      target_platform_from_text(raw.target_platform).value_or(TargetPlatform::Both);
-  args.output_path = raw.output_path;
-  args.start_server = raw.start_server;
-  args.keep_going = raw.keep_going;
-  args.all_gocad_extensions = raw.all_gocad_extensions;
-  args.all_objects = raw.all_objects;
-  args.preview = raw.preview;
-  args.jobs = raw.jobs;
-  args.solid_boundary = raw.solid_boundary;
-  args.mesh_lines = raw.mesh_lines;
-  args.line_radius = raw.line_radius;
-  args.max_triangles = raw.max_triangles;
   return {args, 0};
 }
 

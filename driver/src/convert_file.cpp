@@ -9,7 +9,7 @@
 
 #include "geometry/geometry.hpp"
 #include "helper/log.hpp"
-#include "object_step.hpp"
+#include "object_job.hpp"
 #include "parsers/gocad/header_scan.hpp"
 #include "parsers/gocad/parse_gocad.hpp"
 #include "parsers/obj/header_scan.hpp"
@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using vantor::geometry::Color;
-using vantor::geometry::Geometry;
 using vantor::helper::Result;
 using vantor::parsers::ObjectHeader;
 using vantor::parsers::ObjectHeaderList;
@@ -70,39 +69,14 @@ std::string passed_over_text(const std::vector<gocad::GocadType>& types) {
 
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
-// The default colour goes to the first part when it is a mesh or a grid that becomes one, so
-// that the written colour and the feature's colour agree.
-Geometry with_default_colour(vantor::parsers::FileGeometries collection, const Color& colour) {
-  if (!collection.parts.empty()) {
-    using vantor::geometry::GeometryKind;
-    const auto kind = collection.parts.front().kind();
-    if (kind == GeometryKind::Tin || kind == GeometryKind::Tetrahedral ||
-        kind == GeometryKind::SGrid || kind == GeometryKind::ElevationGrid ||
-        kind == GeometryKind::Voxet || kind == GeometryKind::PlainVoxet) {
-      collection.parts.front().header().metadata.emplace_back(
-          vantor::geometry::PropertyName::color(), vantor::geometry::MetadataValue(colour));
-    }
-  }
-  return Geometry(std::move(collection));
-}
-
-// Parses one listed object (its side files inside `input_root`) and gives its first part the
-// default colour.
-Result<Geometry> read_object(const fs::path& folder, const std::string& file_name,
-                             const ObjectHeader& header, const Color& colour,
-                             vantor::helper::ThreadPool* pool, const fs::path& input_root) {
-  gocad::GocadParseOptions options;
-  options.pool = pool;
-  options.input_root = input_root;
-  options.z_mode = gocad::kAnyZ;
-  options.group_zpositive = header.group_zpositive;
-  options.fallback_name = header.name;
-  // The writers take an SGrid as its face mesh, which carries no property.
-  options.s_grid_property_values = false;
-  VANTOR_TRY(vantor::parsers::FileGeometries collection,
-             gocad::parse_gocad(folder, file_name, options,
-                                gocad::ByteRange{header.start_offset, header.end_offset}));
-  return with_default_colour(std::move(collection), colour);
+// A failure of the whole file: ends the walk here (the objects before it are still committed
+// first), or with --keep-going is reported at the file's turn, after the objects in flight.
+Result<void> skip_or_fail_in_turn(ConversionRun& run, const fs::path& file,
+                                  vantor::helper::ErrorReport error) {
+  if (!run.args.keep_going) return error;
+  return run.commits.add_step([&run, file, error = std::move(error)]() {
+    return run.record.skip(FailureSource{file}, error);
+  });
 }
 
 // Runs `scan` (a header scan or a load, on this thread) with its log events caught, and queues
@@ -129,25 +103,22 @@ Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std
   const fs::path file = folder / file_name;
   Result<ListedObjects> listed =
       scan_in_turn(run, [&] { return listed_objects(folder, file_name, run.args.all_objects); });
-  if (!listed) return skip_or_fail_in_turn(run, {file}, std::move(listed).error());
+  if (!listed) return skip_or_fail_in_turn(run, file, std::move(listed).error());
   const ObjectHeaderList& headers = listed->headers;
   if (headers.empty()) {
     VANTOR_TRY(std::string path, path_text(file));
     return run.commits.add_step([&run, path = std::move(path)]() -> Result<void> {
-      *run.console << "No GOCAD object found in file, skipped: " << path << '\n';
+      run.record.console << "No GOCAD object found in file, skipped: " << path << '\n';
       return {};
     });
   }
   // One object, one numbered folder, one feature.
   const bool several = headers.size() > 1;
   for (const ObjectHeader& header : headers) {
-    const Color colour = header.colour.value_or(kWhite);
-    const FailureSource source{file, several ? std::string_view(header.name) : std::string_view()};
-    const ObjectFeature feature{header.name, colour, parent_name};
-    auto read = [folder, file_name, header, colour, pool = run.pool, root = run.args.input_path] {
-      return read_object(folder, file_name, header, colour, pool, root);
-    };
-    VANTOR_TRY_VOID(convert_object(run, source, feature, std::move(read)));
+    VANTOR_TRY_VOID(run.commits.add_job(std::make_unique<ObjectJob>(
+        run.jobs, ObjectOrder{file, several ? header.name : std::string(), header.name,
+                              header.colour.value_or(kWhite), parent_name,
+                              GocadObject{folder, file_name, header}})));
   }
   // Objects of other kinds beside TSurfs are not converted by default; say so after the file's
   // objects, so that no data goes missing without a word.
@@ -156,7 +127,7 @@ Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std
     return run.commits.add_step([&run, line = "Not converted: " + path + ": " +
                                               passed_over_text(listed->passed_over) +
                                               "; --all-objects converts them\n"]() -> Result<void> {
-      *run.console << line;
+      run.record.console << line;
       return {};
     });
   }
@@ -176,26 +147,20 @@ Result<void> convert_obj(ConversionRun& run, const fs::path& folder, const std::
       scan_in_turn(run, [&] { return obj::read_obj_file(folder, file_name, notes); });
   if (std::string text = std::move(notes).str(); !text.empty()) {
     VANTOR_TRY_VOID(run.commits.add_step([&run, text = std::move(text)]() -> Result<void> {
-      *run.console << text;
+      run.record.console << text;
       return {};
     }));
   }
-  if (!loaded) return skip_or_fail_in_turn(run, {path}, std::move(loaded).error());
+  if (!loaded) return skip_or_fail_in_turn(run, path, std::move(loaded).error());
   // Shared by the object jobs: each one moves its own object out.
   auto file = std::make_shared<obj::ObjFile>(std::move(loaded).value());
   const ObjectHeaderList headers = obj::obj_headers(*file, folder, gocad::kTSurfKind);
   const bool several = headers.size() > 1;
   for (std::size_t i = 0; i < headers.size(); ++i) {
     const ObjectHeader& header = headers[i];
-    const Color colour = header.colour.value_or(kWhite);
-    const FailureSource source{path, several ? std::string_view(header.name) : std::string_view()};
-    const ObjectFeature feature{header.name, colour, parent_name};
-    auto produce = [file, i, colour]() -> Result<Geometry> {
-      vantor::parsers::FileGeometries collection = obj::obj_collection();
-      obj::add_obj_part(collection, std::move(file->objects[i]), obj::ObjReaderSettings{});
-      return with_default_colour(std::move(collection), colour);
-    };
-    VANTOR_TRY_VOID(convert_object(run, source, feature, std::move(produce)));
+    VANTOR_TRY_VOID(run.commits.add_job(std::make_unique<ObjectJob>(
+        run.jobs, ObjectOrder{path, several ? header.name : std::string(), header.name,
+                              header.colour.value_or(kWhite), parent_name, ObjPart{file, i}})));
   }
   return {};
 }

@@ -14,7 +14,7 @@ namespace vantor {
 // line after them names the kinds left out) is parsed by its byte range and written
 // with the writers of the run's target platform into its own `<feature files>/<counter>`,
 // gets one feature (parent `parent_name`, id = that counter) and advances the counter by one
-// (convert_object, object_step.hpp). An OBJ file is loaded once; each of its objects goes into
+// (ObjectJob, object_job.hpp). An OBJ file is loaded once; each of its objects goes into
 // its own folder the same way, as a "Tin-Metadata" collection coloured by its material (a library
 // that does not load gives no colour). A GOCAD file without any object is reported on the console
 // and skipped. Fails with the reader's or writer's error (also a failed flush or close of an

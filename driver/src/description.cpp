@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "replace_file.hpp"
+#include "platform/replace_file.hpp"
 
 namespace vantor {
 

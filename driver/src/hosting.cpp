@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
-#include "local_address.hpp"
 #include "path_text.hpp"
+#include "platform/child_process.hpp"
+#include "platform/local_address.hpp"
 
 namespace vantor {
 

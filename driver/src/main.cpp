@@ -6,9 +6,9 @@
 
 #include "command_line.hpp"
 #include "helper/quote.hpp"
+#include "platform/terminal.hpp"
+#include "platform/utf8_arguments.hpp"
 #include "run.hpp"
-#include "terminal.hpp"
-#include "utf8_arguments.hpp"
 #include "version_text.hpp"
 
 namespace {
@@ -34,9 +34,8 @@ int main(int argc, char** argv) {
   try {
     vantor::platform::prepare_console();
     vantor::platform::Utf8Arguments arguments(argc, argv);
-    const vantor::CommandLine command_line =
-        vantor::parse_command_line(arguments.argc(), arguments.argv(), vantor::version_text(),
-                                   std::cout, std::cerr);
+    const vantor::CommandLine command_line = vantor::parse_command_line(
+        arguments.argc(), arguments.argv(), vantor::version_text(), std::cout, std::cerr);
     if (!command_line.args) return command_line.exit_status;
     const vantor::helper::Result<vantor::RunSummary> result =
         vantor::run_conversion(*command_line.args, {std::cout, std::cerr, progress_columns()});

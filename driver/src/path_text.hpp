@@ -7,9 +7,9 @@
 
 namespace vantor {
 
-// The path as UTF-8 text, with forward slashes on Windows too. Fails with "Path is not valid UTF-8 text: <path, ill-formed bytes
-// as U+FFFD>" for a name that cannot be written into messages, the description or a command
-// line.
+// The path as UTF-8 text, with forward slashes on Windows too. Fails with "Path is not valid UTF-8
+// text: <path, ill-formed bytes as U+FFFD>" for a name that cannot be written into messages, the
+// description or a command line.
 vantor::helper::Result<std::string> path_text(const std::filesystem::path& path);
 
 // The last component of `entry` as UTF-8 text. Fails like path_text, naming the whole path.

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
+#include "platform/replace_file.hpp"
 #include "preview/file_list.hpp"
 #include "preview/page_files.hpp"
-#include "replace_file.hpp"
 
 namespace vantor {
 

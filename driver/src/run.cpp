@@ -30,28 +30,28 @@ Result<void> convert_and_describe(ConversionRun& run) {
   std::error_code ec;
   std::filesystem::create_directories(api_folder, ec);
   if (ec) return ErrorReport::io(ec);
-  run.description_path = api_folder / "features";
 
   VANTOR_TRY_VOID(push_directory(run, args.input_path));
-  *run.console << "Starting conversion process ...\n";
+  RunRecord& record = run.record;
+  record.console << "Starting conversion process ...\n";
   if (run.progress != nullptr) {
-    const InputTotals totals = count_input(run);
+    const InputTotals totals = count_input(args);
     run.progress->set_totals(totals.files, totals.bytes);
   }
   // The objects still in flight come before a failure of the walk itself.
   const Result<void> walked = walk(run);
-  VANTOR_TRY_VOID(run.commits.drain(run));
+  VANTOR_TRY_VOID(run.commits.drain());
   VANTOR_TRY_VOID(walked);
   if (run.progress != nullptr) run.progress->erase();
-  *run.console << "Successfully converted " << run.geometry_counter
-               << " geometries and wrote JSON file.\n";
+  const std::int64_t converted = run.commits.committed();
+  record.console << "Successfully converted " << converted << " geometries and wrote JSON file.\n";
 
-  VANTOR_TRY(const std::string description, describe(run.features));
-  VANTOR_TRY_VOID(write_description(run.description_path, description));
-  if (args.preview) VANTOR_TRY_VOID(write_preview(args.output_path, run.object_files));
-  if (run.skipped > 0) {
-    *run.errors << "Skipped " << run.skipped << " of " << run.geometry_counter + run.skipped
-                << " objects\n";
+  VANTOR_TRY(const std::string description, describe(record.features));
+  VANTOR_TRY_VOID(write_description(api_folder / "features", description));
+  if (args.preview) VANTOR_TRY_VOID(write_preview(args.output_path, record.object_files));
+  if (record.skipped > 0) {
+    record.errors << "Skipped " << record.skipped << " of " << converted + record.skipped
+                  << " objects\n";
   }
   return {};
 }
@@ -68,24 +68,18 @@ Result<RunSummary> run_conversion(const Args& args, const RunOutput& output) {
   ErasingStream errors(output.errors, line);
 
   vantor::helper::ThreadPool pool(args.jobs != 0 ? args.jobs : vantor::helper::available_cores());
-  ConversionRun run;
-  run.args = args;
-  run.pool = &pool;
   // Enough objects in flight to keep every thread busy while the front one is committed, and
   // for a tree of small files enough queued work that no thread runs dry and sleeps between
   // two of them: a converted object holds no geometry until its commit, except with
   // --keep-going (a rewrite under another number may need it), where fewer are in flight to
   // bound the memory. With one thread each object is converted as it is found.
   const std::size_t per_thread = args.keep_going ? 2 : 16;
-  run.commits.set_window(pool.threads() > 1 ? per_thread * pool.threads() : 0);
-  run.console = &console;
-  run.errors = &errors;
-  run.progress = line;
-  run.feature_files_folder = args.output_path / "featurefiles" / "0";
+  const std::size_t window = pool.threads() > 1 ? per_thread * pool.threads() : 0;
+  ConversionRun run(args, pool, window, console, errors, line);
   VANTOR_TRY_VOID(convert_and_describe(run));
 
   if (args.start_server) VANTOR_TRY_VOID(host_output(args.output_path, args.preview, console));
-  return RunSummary{run.geometry_counter, run.skipped};
+  return RunSummary{run.commits.committed(), run.record.skipped};
 }
 
 }  // namespace vantor

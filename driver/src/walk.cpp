@@ -23,8 +23,8 @@ namespace {
 // so a run does not convert its own output, even when the output lies inside the input or is
 // the input itself. The same folder spelled differently (absolute against relative, through a
 // link) counts too.
-bool is_output_folder(const ConversionRun& run, const fs::path& folder) {
-  const fs::path& output = run.args.output_path;
+bool is_output_folder(const Args& args, const fs::path& folder) {
+  const fs::path& output = args.output_path;
   for (const fs::path& produced : {output, output / "api", output / "featurefiles"}) {
     if (same_path(folder, produced)) return true;
     std::error_code ec;
@@ -41,7 +41,7 @@ struct ListedFolder {
 };
 
 Result<void> visit_directory(ConversionRun& run, const fs::path& folder, const ListedFolder& in) {
-  if (is_output_folder(run, folder)) return {};
+  if (is_output_folder(run.args, folder)) return {};
   VANTOR_TRY_VOID(push_directory(run, folder));
   VANTOR_TRY(std::string name, name_text(folder));
   run.directory_names[path_key(folder)] = name;
@@ -50,14 +50,15 @@ Result<void> visit_directory(ConversionRun& run, const fs::path& folder, const L
   const std::string_view class_type = in.is_input ? kClassModelElementRoot : kClassModelElement;
   return run.commits.add_step([&run, name = std::move(name), parent = std::move(parent),
                                class_type]() mutable -> Result<void> {
-    run.features.push_back(directory_feature(std::move(name), class_type, std::move(parent)));
+    run.record.features.push_back(
+        directory_feature(std::move(name), class_type, std::move(parent)));
     return {};
   });
 }
 
 // The reader for a file of a sub-folder, by its extension and the run's options.
-std::optional<ReaderKind> reader_for(const ConversionRun& run, std::string_view extension) {
-  return reader_kind_for_extension(extension, run.args.all_gocad_extensions);
+std::optional<ReaderKind> reader_for(const Args& args, std::string_view extension) {
+  return reader_kind_for_extension(extension, args.all_gocad_extensions);
 }
 
 Result<void> visit_file(ConversionRun& run, const fs::path& file, const ListedFolder& in) {
@@ -69,11 +70,11 @@ Result<void> visit_file(ConversionRun& run, const fs::path& file, const ListedFo
   if (!extension) {
     VANTOR_TRY(std::string text, path_text(file));
     return run.commits.add_step([&run, text = std::move(text)]() -> Result<void> {
-      *run.console << "Can't identify file without extension: " << text << '\n';
+      run.record.console << "Can't identify file without extension: " << text << '\n';
       return {};
     });
   }
-  const std::optional<ReaderKind> kind = reader_for(run, *extension);
+  const std::optional<ReaderKind> kind = reader_for(run.args, *extension);
   if (!kind) return {};
   VANTOR_TRY(std::string name, name_text(file));
   if (run.progress == nullptr) {
@@ -97,11 +98,11 @@ Result<void> visit_file(ConversionRun& run, const fs::path& file, const ListedFo
 
 }  // namespace
 
-InputTotals count_input(const ConversionRun& run) {
+InputTotals count_input(const Args& args) {
   // The walk's rules, without its records: folders as the walk enters them, files as it hands
   // them to convert_file. What cannot be read is left out here; the walk reports it.
   InputTotals totals;
-  std::vector<std::pair<fs::path, bool>> folders{{run.args.input_path, true}};
+  std::vector<std::pair<fs::path, bool>> folders{{args.input_path, true}};
   while (!folders.empty()) {
     const auto [folder, is_input] = std::move(folders.back());
     folders.pop_back();
@@ -110,14 +111,14 @@ InputTotals count_input(const ConversionRun& run) {
       std::error_code type_ec;
       const bool is_link = it->is_symlink(type_ec);
       if (!is_link && it->is_directory(type_ec)) {
-        if (!is_output_folder(run, it->path())) folders.emplace_back(it->path(), false);
+        if (!is_output_folder(args, it->path())) folders.emplace_back(it->path(), false);
         continue;
       }
       if (is_input) continue;
       const fs::path file_name = it->path().filename();
       const auto& name_bytes = match_text(file_name);
       const auto extension = file_extension(name_bytes);
-      if (!extension || !reader_for(run, *extension)) continue;
+      if (!extension || !reader_for(args, *extension)) continue;
       ++totals.files;
       const std::uintmax_t size = fs::file_size(it->path(), type_ec);
       if (!type_ec) totals.bytes += size;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "args.hpp"
 #include "conversion_run.hpp"
 #include "helper/result.hpp"
 
@@ -14,9 +15,9 @@ struct InputTotals {
   std::uint64_t bytes = 0;
 };
 
-// Counts the run's input by the walk's rules, for the progress line; entries that cannot be
-// read are left out (the walk itself reports them).
-InputTotals count_input(const ConversionRun& run);
+// Counts the input of a run with `args` by the walk's rules, for the progress line; entries
+// that cannot be read are left out (the walk itself reports them).
+InputTotals count_input(const Args& args);
 
 // Checks that `folder` can be listed and puts it on the run's directory stack. Fails with the
 // I/O error (missing folder, not a folder, no access).

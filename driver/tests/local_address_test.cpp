@@ -1,4 +1,4 @@
-#include "local_address.hpp"
+#include "platform/local_address.hpp"
 
 #include <gtest/gtest.h>
 

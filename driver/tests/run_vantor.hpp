@@ -5,7 +5,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 
-#include "child_process.hpp"
+#include "platform/child_process.hpp"
 #else
 #include <sys/wait.h>
 #endif

@@ -97,14 +97,14 @@ TEST(WalkRules, CountFindsWhatTheWalkConverts) {
   fs::create_directory_symlink(dir.path() / "elsewhere", in / "A/Link");
 #endif
 
-  vantor::ConversionRun run;
-  run.args.input_path = in;
-  run.args.output_path = in / "out";
-  vantor::InputTotals totals = vantor::count_input(run);
+  vantor::Args args;
+  args.input_path = in;
+  args.output_path = in / "out";
+  vantor::InputTotals totals = vantor::count_input(args);
   EXPECT_EQ(totals.files, 3u);
   EXPECT_EQ(totals.bytes, 9u);
-  run.args.all_gocad_extensions = true;
-  totals = vantor::count_input(run);
+  args.all_gocad_extensions = true;
+  totals = vantor::count_input(args);
   EXPECT_EQ(totals.files, 4u);
   EXPECT_EQ(totals.bytes, 16u);
 }

@@ -1,20 +1,13 @@
-#include "terminal.hpp"
+#include "platform/terminal.hpp"
 
-#if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
 
 namespace vantor::platform {
-
-#if defined(_WIN32)
 
 namespace {
 
@@ -60,19 +53,5 @@ std::optional<std::size_t> terminal_columns(int fd) {
   if (columns <= 0) return std::nullopt;
   return static_cast<std::size_t>(columns);
 }
-
-#else
-
-void prepare_console() {}
-
-bool is_terminal(int fd) { return ::isatty(fd) == 1; }
-
-std::optional<std::size_t> terminal_columns(int fd) {
-  winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
-  return size.ws_col;
-}
-
-#endif
 
 }  // namespace vantor::platform

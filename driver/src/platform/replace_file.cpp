@@ -1,4 +1,4 @@
-#include "replace_file.hpp"
+#include "platform/replace_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

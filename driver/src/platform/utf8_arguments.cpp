@@ -1,4 +1,4 @@
-#include "utf8_arguments.hpp"
+#include "platform/utf8_arguments.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,0 +1,186 @@
+#include "object_job.hpp"
+
+#include <ostream>
+#include <system_error>
+#include <utility>
+
+#include "helper/file.hpp"
+#include "parsers/gocad/parse_gocad.hpp"
+#include "parsers/obj/parse_obj.hpp"
+#include "phone_step.hpp"
+#include "writers/obj_writer.hpp"
+#include "writers/usd_writer.hpp"
+#include "writers/writer_context.hpp"
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+namespace gocad = vantor::parsers::gocad;
+namespace obj = vantor::parsers::obj;
+using vantor::geometry::Color;
+using vantor::geometry::Geometry;
+using vantor::helper::ErrorReport;
+using vantor::helper::Result;
+using vantor::writers::WriterContext;
+
+// The default colour goes to the first part when it is a mesh or a grid that becomes one, so
+// that the written colour and the feature's colour agree.
+Geometry with_default_colour(vantor::parsers::FileGeometries collection, const Color& colour) {
+  if (!collection.parts.empty()) {
+    using vantor::geometry::GeometryKind;
+    const auto kind = collection.parts.front().kind();
+    if (kind == GeometryKind::Tin || kind == GeometryKind::Tetrahedral ||
+        kind == GeometryKind::SGrid || kind == GeometryKind::ElevationGrid ||
+        kind == GeometryKind::Voxet || kind == GeometryKind::PlainVoxet) {
+      collection.parts.front().header().metadata.emplace_back(
+          vantor::geometry::PropertyName::color(), vantor::geometry::MetadataValue(colour));
+    }
+  }
+  return Geometry(std::move(collection));
+}
+
+// Parses a GOCAD object by its byte range, its side files inside the input folder.
+Result<vantor::parsers::FileGeometries> read_gocad(const GocadObject& object,
+                                                   const JobContext& context) {
+  gocad::GocadParseOptions options;
+  options.pool = &context.pool;
+  options.input_root = context.args.input_path;
+  options.z_mode = gocad::kAnyZ;
+  options.group_zpositive = object.header.group_zpositive;
+  options.fallback_name = object.header.name;
+  // The writers take an SGrid as its face mesh, which carries no property.
+  options.s_grid_property_values = false;
+  return gocad::parse_gocad(object.folder, object.file_name, options,
+                            gocad::ByteRange{object.header.start_offset, object.header.end_offset});
+}
+
+// An OBJ object as a "Tin-Metadata" collection holding only its part.
+vantor::parsers::FileGeometries read_obj(const ObjPart& part) {
+  vantor::parsers::FileGeometries collection = obj::obj_collection();
+  obj::add_obj_part(collection, std::move(part.file->objects[part.index]),
+                    obj::ObjReaderSettings{});
+  return collection;
+}
+
+// Runs the writers of `platform` on `geometry` into `context` and closes the files, so that a
+// failed flush or close is reported instead of leaving a short file.
+Result<void> write_for_platform(const Geometry& geometry, TargetPlatform platform,
+                                WriterContext& context) {
+  // Both writers write every vertex: its numbers are formatted once for the two.
+  context.share_point_texts(writes_usd(platform) && writes_obj(platform));
+  if (writes_usd(platform)) {
+    VANTOR_TRY_VOID(vantor::writers::usd::write_file(geometry, context));
+  }
+  if (writes_obj(platform)) {
+    vantor::writers::obj::ObjWriterOptions obj_options;
+    obj_options.keep_z_up = false;
+    obj_options.mirror = true;
+    obj_options.write_normals = false;
+    VANTOR_TRY_VOID(vantor::writers::obj::write_file(geometry, context, obj_options));
+  }
+  return context.close();
+}
+
+// `folder` and those of its parents that do not exist yet, deepest first: what the writers
+// will create for an object and what its roll-back may remove again.
+std::vector<fs::path> missing_folders(const fs::path& folder) {
+  std::vector<fs::path> missing;
+  for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(p, ec)) || p == p.parent_path()) break;
+    missing.push_back(p);
+  }
+  return missing;
+}
+
+}  // namespace
+
+fs::path ObjectJob::folder() const {
+  return context_.feature_files_folder / std::to_string(number_);
+}
+
+Result<Geometry> ObjectJob::read() {
+  if (const auto* object = std::get_if<GocadObject>(&order_.source)) {
+    VANTOR_TRY(vantor::parsers::FileGeometries collection, read_gocad(*object, context_));
+    return with_default_colour(std::move(collection), order_.colour);
+  }
+  return with_default_colour(read_obj(std::get<ObjPart>(order_.source)), order_.colour);
+}
+
+void ObjectJob::prepare(std::int64_t number, bool may_roll_back) {
+  number_ = number;
+  if (may_roll_back) created_ = missing_folders(folder());
+  outcome_ = {};
+  write_events_.clear();
+}
+
+void ObjectJob::run() {
+  const Args& args = context_.args;
+  if (!geometry_ && !read_error_) {
+    const vantor::helper::log::ScopedCapture capture(read_events_);
+    Result<Geometry> read_geometry = read();
+    if (read_geometry && prepares_for_phone(args)) {
+      read_geometry =
+          prepare_for_phone(std::move(read_geometry).value(), args, order_.colour, notes_);
+    }
+    if (read_geometry) {
+      geometry_.emplace(std::move(read_geometry).value());
+    } else {
+      read_error_.emplace(std::move(read_geometry).error());
+    }
+  }
+  if (read_error_) {
+    outcome_ = *read_error_;
+    return;
+  }
+  const vantor::helper::log::ScopedCapture capture(write_events_);
+  WriterContext context(folder());
+  context.set_pool(&context_.pool);
+  outcome_ = write_for_platform(*geometry_, args.target_platform, context);
+  for (const auto& file : context.files()) {
+    // A file whose naming or creation failed has no name: there is nothing of it to remove.
+    if (!file->name().empty()) written_.push_back(file->name());
+  }
+  // Only a rewrite under another number (--keep-going) needs the geometry again.
+  if (!args.keep_going) geometry_.reset();
+}
+
+Result<void> ObjectJob::commit() {
+  vantor::helper::log::replay(read_events_);
+  vantor::helper::log::replay(write_events_);
+  if (!outcome_) return std::move(outcome_);
+  RunRecord& record = context_.record;
+  record.console << notes_;
+  const Color& colour = order_.colour;
+  record.features.push_back(
+      file_feature(order_.feature_name, colour.r, colour.g, colour.b, order_.parent_name, number_));
+  if (context_.args.preview) record.object_files.push_back(std::move(written_));
+  return {};
+}
+
+Result<void> ObjectJob::roll_back() {
+  // Removes the files and then the created folders that are left empty; a folder that holds
+  // anything else stays.
+  const fs::path written_to = folder();
+  for (const std::string& name : written_) {
+    std::error_code ec;
+    fs::remove(written_to / name, ec);
+    if (ec) return ErrorReport::io(ec);
+  }
+  written_.clear();
+  // An object written here again must get the names it would have got first.
+  vantor::helper::file::forget_file_paths(written_to);
+  for (const fs::path& created : created_) {
+    std::error_code ec;
+    if (!fs::is_empty(created, ec) || ec) break;
+    fs::remove(created, ec);
+  }
+  return {};
+}
+
+Result<void> ObjectJob::skip(ErrorReport error) {
+  return context_.record.skip(FailureSource{order_.file, order_.object_name}, error);
+}
+
+}  // namespace vantor

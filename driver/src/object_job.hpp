@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "args.hpp"
+#include "commit_queue.hpp"
+#include "geometry/color.hpp"
+#include "geometry/geometry.hpp"
+#include "helper/error_report.hpp"
+#include "helper/log.hpp"
+#include "helper/result.hpp"
+#include "helper/thread_pool.hpp"
+#include "parsers/object_header.hpp"
+#include "run_record.hpp"
+
+namespace vantor::parsers::obj {
+struct ObjFile;
+}
+
+namespace vantor {
+
+// What every object of a run shares: the options, where the numbered folders go, the threads
+// and where the results are made public.
+struct JobContext {
+  const Args& args;
+  // <output>/featurefiles/0: an object numbered n is written into its sub-folder n.
+  std::filesystem::path feature_files_folder;
+  vantor::helper::ThreadPool& pool;
+  RunRecord& record;
+};
+
+// A GOCAD object: the byte range of `folder / file_name` that the header scan found for it.
+struct GocadObject {
+  std::filesystem::path folder;
+  std::string file_name;
+  vantor::parsers::ObjectHeader header;
+};
+
+// Object `index` of a loaded OBJ file; the jobs of the file's objects share it, each moves its
+// own object out.
+struct ObjPart {
+  std::shared_ptr<vantor::parsers::obj::ObjFile> file;
+  std::size_t index = 0;
+};
+
+// One object to convert, as the walk lists it.
+struct ObjectOrder {
+  // The input file.
+  std::filesystem::path file;
+  // Named in the "Skipped" line; empty when the file holds only this object.
+  std::string object_name;
+  // The feature it becomes: name, colour (also the default colour of its geometry), parent.
+  std::string feature_name;
+  vantor::geometry::Color colour;
+  std::string parent_name;
+  std::variant<GocadObject, ObjPart> source;
+};
+
+// The route of one object, from its file to the endpoint: read (once, even when it is written
+// again under another number), made ready for the phone (--solid-boundary, --mesh-lines,
+// --max-triangles), written by the writers of the target platform into the folder of its
+// number (files closed, so a failed flush or close is a failure), then, at its turn, made
+// public as a feature with that number as id; or rolled back (the files it wrote and the
+// folders made for them removed) and reported as skipped. Reading and writing run on a
+// thread of the pool; log events are caught there and replayed at the commit.
+class ObjectJob final : public QueuedJob {
+ public:
+  ObjectJob(const JobContext& context, ObjectOrder order)
+      : context_(context), order_(std::move(order)) {}
+
+  void prepare(std::int64_t number, bool may_roll_back) override;
+  void run() override;
+  vantor::helper::Result<void> commit() override;
+  vantor::helper::Result<void> roll_back() override;
+  vantor::helper::Result<void> skip(vantor::helper::ErrorReport error) override;
+
+ private:
+  std::filesystem::path folder() const;
+  // Reads the object once; an OBJ object is moved out of its file.
+  vantor::helper::Result<vantor::geometry::Geometry> read();
+
+  const JobContext& context_;
+  ObjectOrder order_;
+  std::int64_t number_ = 0;
+  // Folders missing when the job was prepared, deepest first: what a roll-back may remove.
+  std::vector<std::filesystem::path> created_;
+  // Kept after writing only when a rewrite under another number may need it (--keep-going).
+  std::optional<vantor::geometry::Geometry> geometry_;
+  std::optional<vantor::helper::ErrorReport> read_error_;
+  // Console lines of the phone step ("Simplified ..."), printed at the commit.
+  std::string notes_;
+  // Names of the files the writers created.
+  std::vector<std::string> written_;
+  vantor::helper::Result<void> outcome_;
+  // Those of reading are kept for a rewrite, which reads nothing again; those of writing are
+  // caught anew.
+  vantor::helper::log::EventList read_events_;
+  vantor::helper::log::EventList write_events_;
+};
+
+}  // namespace vantor

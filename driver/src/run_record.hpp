@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "feature_entry.hpp"
+#include "helper/error_report.hpp"
+#include "helper/result.hpp"
+
+namespace vantor {
+
+// Where a failure came from, for the "Skipped" line: the input file, and the object's name when
+// the file holds several objects (empty otherwise).
+struct FailureSource {
+  const std::filesystem::path& file;
+  std::string_view object_name = {};
+};
+
+// What a run has made public so far, in walk order: the entries of the endpoint description,
+// the files of each numbered folder, the lines it printed and what it skipped.
+struct RunRecord {
+  // Where the run's progress lines go.
+  std::ostream& console;
+  // Where skipped objects are reported.
+  std::ostream& errors;
+  std::vector<FeatureEntry> features;
+  // With --preview: the names of the files written into each numbered folder, by number.
+  std::vector<std::vector<std::string>> object_files;
+  // Objects and files skipped with --keep-going.
+  std::int64_t skipped = 0;
+
+  // Reports `source` as skipped: `Skipped <file>[ (<object>)]: "<message>"` on `errors`, and
+  // counts it. Fails only for a path that is not valid UTF-8 (path_text).
+  vantor::helper::Result<void> skip(const FailureSource& source,
+                                    const vantor::helper::ErrorReport& error);
+};
+
+}  // namespace vantor
