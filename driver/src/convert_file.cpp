@@ -7,13 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/geometry.hpp"
 #include "helper/log.hpp"
 #include "object_job.hpp"
 #include "parsers/gocad/header_scan.hpp"
-#include "parsers/gocad/parse_gocad.hpp"
 #include "parsers/obj/header_scan.hpp"
-#include "parsers/obj/parse_obj.hpp"
+#include "parsers/obj/obj_loader.hpp"
 #include "path_text.hpp"
 
 namespace vantor {
