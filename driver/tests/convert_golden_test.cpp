@@ -118,6 +118,6 @@ TEST_P(Golden, OutputTreeMatches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, Golden, ::testing::ValuesIn(golden_cases()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& test) { return test.param; });
 
 }  // namespace

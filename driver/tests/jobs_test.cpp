@@ -194,7 +194,7 @@ TEST_P(GeneratedTree, SameOutputForOneAndFourThreads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, GeneratedTree, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 class GoldenTree : public ::testing::TestWithParam<std::string> {};
 
@@ -212,6 +212,6 @@ TEST_P(GoldenTree, SameOutputForOneAndFourThreads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, GoldenTree, ::testing::ValuesIn(golden_cases()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& test) { return test.param; });
 
 }  // namespace
