@@ -186,11 +186,11 @@ Result<void> write_mesh(const vantor::geometry::MergedView<Kind>& mesh, WriterCo
   file->write(file_name);
   file->write(kAfterName);
 
-  char* p = file->reserve(6 * numbers::kMaxF64Chars + 16);
-  p = put_corner(p, extent.min.x, extent.min.z, -extent.max.y);
-  p = put(p, kBetweenCorners);
-  p = put_corner(p, extent.max.x, extent.max.z, -extent.min.y);
-  file->commit(p);
+  char* out = file->reserve(6 * numbers::kMaxF64Chars + 16);
+  out = put_corner(out, extent.min.x, extent.min.z, -extent.max.y);
+  out = put(out, kBetweenCorners);
+  out = put_corner(out, extent.max.x, extent.max.z, -extent.min.y);
+  file->commit(out);
 
   file->write(kAfterExtent);
   write_counts(*file, face_count);
