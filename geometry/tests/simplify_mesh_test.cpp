@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <tuple>
@@ -171,6 +172,30 @@ TEST(SimplifyMeshes, PartsShareTheBudgetAndOtherKindsPassThrough) {
   ASSERT_TRUE(same);
   EXPECT_EQ(same->get_if<PointSet>()->vertices, points.vertices);
   EXPECT_EQ(done.to, done.from);
+}
+
+TEST(SimplifyMeshes, RefusesCoordinatesThatAreNotFiniteWhenItHasToSimplify) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  for (const double bad : {std::nan(""), kInfinity, -kInfinity}) {
+    for (const bool in_collection : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << bad << (in_collection ? " in a collection" : " alone"));
+      Tin tin = wavy_grid(5);  // 32 triangles
+      tin.vertices[7].y = bad;
+      Geometry geometry(tin);
+      if (in_collection) {
+        Collection c;
+        c.parts.push_back(std::move(geometry));
+        geometry = Geometry(std::move(c));
+      }
+      Simplified done;
+      auto refused = simplify_meshes(geometry, 10, done);
+      ASSERT_FALSE(refused);
+      EXPECT_EQ(refused.error().display(),
+                "Cannot simplify Top: its coordinates must be finite numbers, not NaN or infinity");
+      // Within the budget nothing is simplified, so nothing is refused.
+      EXPECT_TRUE(simplify_meshes(geometry, 32, done));
+    }
+  }
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 #include <numbers>
 #include <numeric>
 #include <queue>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "geometry/collection.hpp"
+#include "finite_coordinates.hpp"
 #include "geometry/simplify_mesh.hpp"
-#include "helper/error_report.hpp"
+#include "parts_or_whole.hpp"
 
 namespace vantor::geometry {
 namespace {
@@ -63,10 +64,6 @@ Vec direction(Vec p, Vec q) {
   Vec d = q * 0.5 - p * 0.5;
   normalise(d);
   return d;
-}
-
-bool finite(const Point& p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 // A unit vector at right angles to the unit vector `d`.
@@ -380,7 +377,7 @@ double default_radius(const std::vector<Shape>& shapes) {
   Point low, high;
   for (const Shape& shape : shapes) {
     for (const Point& p : *shape.vertices) {
-      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+      if (!is_finite(p)) continue;
       if (!any) {
         low = high = p;
         any = true;
@@ -397,27 +394,18 @@ double default_radius(const std::vector<Shape>& shapes) {
 
 Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options, LineMeshes& made) {
   made = {};
-  std::vector<Geometry> single;
-  std::vector<Geometry>* parts = part_list(geometry);
-  if (parts == nullptr) {
-    single.push_back(std::move(geometry));
-    parts = &single;
-  }
+  const std::span<Geometry> parts = parts_or_whole(geometry);
   std::vector<Shape> shapes;
-  for (const Geometry& part : *parts) {
+  for (const Geometry& part : parts) {
     const std::vector<Point>* vertices = part.vertices();
     const auto kind = part.kind();
     if (vertices == nullptr || (kind != GeometryKind::MultiLine && kind != GeometryKind::LineSet &&
                                 kind != GeometryKind::PointSet)) {
       continue;
     }
-    if (!std::all_of(vertices->begin(), vertices->end(), finite)) {
-      return vantor::helper::ErrorReport::message(
-          "Cannot make a mesh of " + part.name() +
-          ": its coordinates must be finite numbers, not NaN or infinity");
-    }
+    VANTOR_TRY_VOID(require_finite(*vertices, "Cannot make a mesh of ", part.name()));
   }
-  for (Geometry& part : *parts) {
+  for (Geometry& part : parts) {
     if (const auto* l = part.get_if<MultiLine>()) {
       shapes.push_back({&part, &l->vertices, chain(l->vertices, l->segments), false, 0});
     } else if (const auto* l2 = part.get_if<LineSet>()) {
@@ -426,10 +414,7 @@ Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options, L
       shapes.push_back({&part, &s->vertices, {}, true, 0});
     }
   }
-  if (shapes.empty()) {
-    if (!single.empty()) return std::move(single[0]);
-    return geometry;
-  }
+  if (shapes.empty()) return geometry;
   made.any = true;
   const double radius = options.radius > 0 ? options.radius : default_radius(shapes);
   std::vector<std::size_t> counts;
@@ -477,7 +462,6 @@ Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options, L
     made.to += mesh.triangles.size();
     *shape.part = Geometry(std::move(mesh));
   }
-  if (!single.empty()) return std::move(single[0]);
   return geometry;
 }
 

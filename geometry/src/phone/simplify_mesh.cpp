@@ -11,11 +11,11 @@
 #include <limits>
 #include <numeric>
 
-#include "geometry/collection.hpp"
+#include "finite_coordinates.hpp"
 #include "geometry/compact_vertices.hpp"
 #include "geometry/regular_grid.hpp"
 #include "geometry/s_grid.hpp"
-#include "helper/error_report.hpp"
+#include "parts_or_whole.hpp"
 
 namespace vantor::geometry {
 namespace {
@@ -270,15 +270,9 @@ std::vector<std::size_t> share_budget(const std::vector<std::size_t>& counts, st
 
 Result<Geometry> simplify_meshes(Geometry geometry, std::size_t budget, Simplified& result) {
   result = {};
-  std::vector<Geometry> single;
-  std::vector<Geometry>* parts = part_list(geometry);
-  if (parts == nullptr) {
-    single.push_back(std::move(geometry));
-    parts = &single;
-  }
   std::vector<Tin*> meshes;
   std::vector<std::size_t> counts;
-  for (Geometry& part : *parts) {
+  for (Geometry& part : parts_or_whole(geometry)) {
     VANTOR_TRY_VOID(grids_to_meshes(part));
     if (Tin* tin = part.get_if<Tin>()) {
       meshes.push_back(tin);
@@ -289,14 +283,7 @@ Result<Geometry> simplify_meshes(Geometry geometry, std::size_t budget, Simplifi
   result.to = result.from;
   if (result.from > budget) {
     for (const Tin* tin : meshes) {
-      const auto finite = [](const Point& p) {
-        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-      };
-      if (!std::all_of(tin->vertices.begin(), tin->vertices.end(), finite)) {
-        return vantor::helper::ErrorReport::message(
-            "Cannot simplify " + tin->header.name +
-            ": its coordinates must be finite numbers, not NaN or infinity");
-      }
+      VANTOR_TRY_VOID(require_finite(tin->vertices, "Cannot simplify ", tin->header.name));
     }
     const std::vector<std::size_t> shares = share_budget(counts, budget);
     result.to = 0;
@@ -306,7 +293,6 @@ Result<Geometry> simplify_meshes(Geometry geometry, std::size_t budget, Simplifi
       result.deviation = std::max(result.deviation, done.deviation);
     }
   }
-  if (!single.empty()) return std::move(single[0]);
   return geometry;
 }
 

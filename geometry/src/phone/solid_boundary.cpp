@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/collection.hpp"
 #include "geometry/compact_vertices.hpp"
 #include "helper/error_report.hpp"
+#include "parts_or_whole.hpp"
 
 namespace vantor::geometry {
 namespace {
@@ -77,12 +77,8 @@ constexpr std::array<std::array<std::size_t, 3>, 4> kOutwardFaces = {
 
 Result<Geometry> solid_boundary(Geometry solid) {
   std::vector<Tetrahedral*> parts;
-  if (auto* one = solid.get_if<Tetrahedral>()) parts.push_back(one);
-  std::vector<Geometry>* list = part_list(solid);
-  if (list != nullptr) {
-    for (Geometry& part : *list) {
-      if (auto* t = part.get_if<Tetrahedral>()) parts.push_back(t);
-    }
+  for (Geometry& part : parts_or_whole(solid)) {
+    if (auto* t = part.get_if<Tetrahedral>()) parts.push_back(t);
   }
   if (parts.empty()) return solid;
 
@@ -143,9 +139,8 @@ Result<Geometry> solid_boundary(Geometry solid) {
   for (const Face& face : faces) skins[face.part].triangles.push_back(Triangle{face.vertices});
   for (Tin& skin : skins) compact_vertices(skin);
 
-  if (list == nullptr) return Geometry(std::move(skins[0]));
   std::size_t next = 0;
-  for (Geometry& part : *list) {
+  for (Geometry& part : parts_or_whole(solid)) {
     if (part.get_if<Tetrahedral>()) part = Geometry(std::move(skins[next++]));
   }
   return solid;
