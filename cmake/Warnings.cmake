@@ -2,7 +2,7 @@
 # into errors with VANTOR_WERROR; users building a release are not stopped by a warning a newer
 # compiler invents.
 function(vantor_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
   if(VANTOR_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -153,7 +153,7 @@ TEST(DateTime, FromMilliseconds) {
       {1'234'567'890'123, 2009y / 2 / 13, hours{23} + minutes{31} + seconds{30} + 123ms},
   };
   for (const auto& c : cases) {
-    const DateTime dt = to_date_time(Timestamp{milliseconds{c.ms}});
+    const DateTime dt = to_date_time(TimestampValue{milliseconds{c.ms}});
     EXPECT_EQ(dt.date, c.date) << c.ms;
     EXPECT_EQ(dt.time_of_day, c.time) << c.ms;
     EXPECT_EQ(to_timestamp(dt).time_since_epoch().count(), c.ms);
@@ -161,10 +161,10 @@ TEST(DateTime, FromMilliseconds) {
 }
 
 TEST(DateTimeDeathTest, OutOfCalendarRange) {
-  EXPECT_DEATH(
-      to_date_time(Timestamp{std::chrono::milliseconds{std::numeric_limits<std::int64_t>::max()}}),
-      "internal error: entered unreachable code: We created that value from a chrono "
-      "time");
+  EXPECT_DEATH(to_date_time(TimestampValue{
+                   std::chrono::milliseconds{std::numeric_limits<std::int64_t>::max()}}),
+               "internal error: entered unreachable code: We created that value from a chrono "
+               "time");
 }
 
 TEST(Geometry, KindsAndHeaders) {

@@ -90,7 +90,7 @@ TEST(Property, EveryTypeRoundTripsAndKeepsMissing) {
       PropertyValue{optional<std::vector<float>>{{0.5f}}},
       PropertyValue{optional<std::vector<double>>{std::vector<double>{}}},
       PropertyValue{optional<std::vector<bool>>{{true, false}}},
-      PropertyValue{optional<Timestamp>{Timestamp{std::chrono::milliseconds{-1}}}},
+      PropertyValue{optional<TimestampValue>{TimestampValue{std::chrono::milliseconds{-1}}}},
   };
   for (const PropertyValue& value : values) {
     const PropertyType type = type_of(value);

@@ -199,6 +199,6 @@ using VecInt64Column = OptionalColumn<std::vector<std::int64_t>>;
 using VecFloat32Column = OptionalColumn<std::vector<float>>;
 using VecFloat64Column = OptionalColumn<std::vector<double>>;
 using VecBoolColumn = OptionalColumn<std::vector<bool>>;
-using TimestampColumn = MaskedColumn<Timestamp>;
+using TimestampColumn = MaskedColumn<TimestampValue>;
 
 }  // namespace vantor::geometry

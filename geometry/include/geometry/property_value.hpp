@@ -35,7 +35,7 @@ using PropertyValue =
                  std::optional<bool>, std::optional<std::string>,
                  std::optional<std::vector<std::int64_t>>, std::optional<std::vector<float>>,
                  std::optional<std::vector<double>>, std::optional<std::vector<bool>>,
-                 std::optional<Timestamp>>;
+                 std::optional<TimestampValue>>;
 
 // The type of a value.
 inline PropertyType type_of(const PropertyValue& value) {

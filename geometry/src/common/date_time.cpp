@@ -4,7 +4,7 @@
 
 namespace vantor::geometry {
 
-DateTime to_date_time(Timestamp timestamp) {
+DateTime to_date_time(TimestampValue timestamp) {
   using namespace std::chrono;
   const std::int64_t ms = timestamp.time_since_epoch().count();
   // Floor divisions keep the time of day in 0..86399.999 for instants before 1970 too.
@@ -26,10 +26,10 @@ DateTime to_date_time(Timestamp timestamp) {
   return DateTime{date, std::chrono::seconds{second_of_day} + nanoseconds{millis * 1'000'000}};
 }
 
-Timestamp to_timestamp(const DateTime& date_time) {
+TimestampValue to_timestamp(const DateTime& date_time) {
   using namespace std::chrono;
   const local_days day{date_time.date};
-  return Timestamp{day.time_since_epoch() + floor<milliseconds>(date_time.time_of_day)};
+  return TimestampValue{day.time_since_epoch() + floor<milliseconds>(date_time.time_of_day)};
 }
 
 }  // namespace vantor::geometry

@@ -93,10 +93,10 @@ Result<Geometry> solid_boundary(Geometry solid) {
     for (const Tetrahedron& t : part.tetrahedra) {
       const auto& v = t.vertices;
       // A tetrahedron with a repeated corner has no inside: none of its faces counts.
-      std::array<std::uint64_t, 4> corners{numbers[p][v[0]], numbers[p][v[1]], numbers[p][v[2]],
-                                           numbers[p][v[3]]};
-      std::sort(corners.begin(), corners.end());
-      if (std::adjacent_find(corners.begin(), corners.end()) != corners.end()) continue;
+      std::array<std::uint64_t, 4> numbered{numbers[p][v[0]], numbers[p][v[1]], numbers[p][v[2]],
+                                            numbers[p][v[3]]};
+      std::sort(numbered.begin(), numbered.end());
+      if (std::adjacent_find(numbered.begin(), numbered.end()) != numbered.end()) continue;
       // A flat tetrahedron has no outside: its faces keep the order of a positive one.
       const bool flipped = orientation(part.vertices[v[0]], part.vertices[v[1]],
                                        part.vertices[v[2]], part.vertices[v[3]]) < 0;
