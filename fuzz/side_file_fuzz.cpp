@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "geometry/region_flags.hpp"
-#include "parsers/gocad/grid_helper.hpp"
+#include "grid/property_files.hpp"
+#include "grid/s_grid_side_files.hpp"
+#include "parsers/gocad/grid_property_header.hpp"
 #include "parsers/side_file.hpp"
-#include "s_grid_side_files.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantor::parsers;

@@ -1,4 +1,4 @@
-#include "grid_regions.hpp"
+#include "grid/region_flags.hpp"
 
 #include <cstdint>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "s_grid_side_files.hpp"
+#include "grid/s_grid_side_files.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +13,7 @@
 #include "helper/floats.hpp"
 #include "helper/huge_pages.hpp"
 #include "helper/thread_pool.hpp"
-#include "scanner.hpp"
+#include "text/numbers.hpp"
 
 namespace vantor::parsers::gocad {
 
