@@ -7,14 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "geometry/region_flags.hpp"
-#include "parsers/gocad/grid_helper.hpp"
+#include "grid/property_files.hpp"
+#include "grid/region_flags.hpp"
+#include "grid/s_grid_side_files.hpp"
+#include "parsers/gocad/grid_property_header.hpp"
 #include "parsers/side_file.hpp"
-#include "s_grid_side_files.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantor::parsers;
@@ -62,9 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     default: {
-      std::istringstream in(std::string(bytes.begin(), bytes.end()));
       const std::pair<std::string, std::int64_t> regions[] = {{"a", 2}, {"b", 1}};
-      (void)vantor::geometry::read_region_flags(in, regions, count, data[1] % 8, offset);
+      (void)read_region_flags(*file, regions, count, data[1] % 8);
       break;
     }
   }

@@ -4,15 +4,23 @@
 # scratch folder. Any finding (crash, sanitizer report, leak, timeout, memory limit) fails, so a
 # target that cannot fuzz fails too; its input is kept under <build>/findings/.
 #
-#   scripts/fuzz.sh [SECONDS_PER_TARGET] [BUILD_DIR]
+#   scripts/fuzz.sh [SECONDS_PER_TARGET] [BUILD_DIR] [TARGET...]
 #
-# Defaults: 30 seconds, build-fuzz. Prints each target's executions per second.
+# Defaults: 30 seconds, build-fuzz, every target. Prints each target's executions per second.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-30}"
 build="${2:-$repo/build-fuzz}"
-targets=(gocad_fuzz grid_header_fuzz side_file_fuzz mtl_fuzz obj_fuzz)
+# Every fuzz/<name>_fuzz.cpp is a target (fuzz/CMakeLists.txt finds them the same way); naming
+# some on the command line after the build folder runs only those: fuzz.sh 30 build-fuzz obj_fuzz
+targets=()
+for source in "$repo"/fuzz/*_fuzz.cpp; do
+  targets+=("$(basename "$source" .cpp)")
+done
+if (($# > 2)); then
+  targets=("${@:3}")
+fi
 # gocad_fuzz parses each input six times and more (two buffer sizes, every object, ranges on
 # threads) and lights up thousands of coverage features: libFuzzer's entropic bookkeeping per
 # feature then costs more than the parses (under load, 750 against 2500 inputs per CPU second).

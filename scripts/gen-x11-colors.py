@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes parsers/src/gocad/x11_colors.cpp from the X Window System colour names.
+"""Writes parsers/src/gocad/header/x11_colors.cpp from the X Window System colour names.
 
-Usage: scripts/gen-x11-colors.py [rgb.txt] > parsers/src/gocad/x11_colors.cpp
+Usage: scripts/gen-x11-colors.py [rgb.txt] > parsers/src/gocad/header/x11_colors.cpp
 The default input is Debian's /usr/share/X11/rgb.txt (package x11-common).
 """
 
@@ -12,7 +12,7 @@ HEADER = """\
 // Names are stored normalised: lower case, blanks and underscores removed, sorted for binary
 // search; spelling variants that normalise alike ("ghost white", "GhostWhite") share one row.
 
-#include "x11_colors.hpp"
+#include "header/x11_colors.hpp"
 
 namespace vantor::parsers::gocad {
 

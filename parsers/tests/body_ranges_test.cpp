@@ -1,7 +1,7 @@
 // A mesh body read in ranges on a pool must give exactly what the sequential reader gives: the
 // same parts, points, elements and columns, or the same error, and the same warnings.
 
-#include "../src/gocad/body_ranges.hpp"
+#include "mesh/body_ranges.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "../src/gocad/object_ranges.hpp"
+#include "grid/property_files.hpp"
+#include "header/object_ranges.hpp"
 #include "helper/log.hpp"
 #include "parsers/gocad/color.hpp"
 #include "parsers/gocad/geom_info.hpp"
-#include "parsers/gocad/grid_helper.hpp"
+#include "parsers/gocad/grid_property_header.hpp"
 #include "parsers/gocad/header_scan.hpp"
 #include "parsers/gocad/mesh_property_header.hpp"
 #include "parsers/gocad/region_colors.hpp"

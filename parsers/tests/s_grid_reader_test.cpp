@@ -1,8 +1,8 @@
 #include <map>
 #include <random>
 
-#include "../src/gocad/s_grid_side_files.hpp"
 #include "geometry/s_grid.hpp"
+#include "grid/s_grid_side_files.hpp"
 #include "grid_test_files.hpp"
 #include "helper/thread_pool.hpp"
 

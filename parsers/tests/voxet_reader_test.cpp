@@ -4,10 +4,11 @@
 #include <map>
 
 #include "geometry/regular_grid.hpp"
+#include "grid/property_files.hpp"
 #include "grid_test_files.hpp"
 #include "helper/log.hpp"
 #include "helper/scoped_log_sink.hpp"
-#include "parsers/gocad/grid_helper.hpp"
+#include "parsers/gocad/grid_property_header.hpp"
 #include "parsers/side_file.hpp"
 
 namespace {

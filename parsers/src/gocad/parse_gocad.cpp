@@ -1,18 +1,26 @@
+// The GOCAD reader's entry: reads an object's first line and hands the rest to the reader of its
+// kind. The parts of the reader live in folders by concern:
+//   text/    the bounded parse buffer, the scanner and number rules, the record grammar and loop
+//   header/  object types, the cutting of a file into objects, header values, colours, the scan
+//   mesh/    TSurf, TSolid, PLine and VSet bodies: mesh builder, vertex values, ranges on threads
+//   grid/    Voxet, GSurf2D and SGrid: frames, property headers, binary side files, region flags
+//   well/    wells as the line of their path
+
 #include "parsers/gocad/parse_gocad.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "body_ranges.hpp"
-#include "body_source.hpp"
 #include "geometry/collection.hpp"
-#include "grid_objects.hpp"
-#include "mesh_builder.hpp"
+#include "grid/grid_objects.hpp"
+#include "mesh/body_ranges.hpp"
+#include "mesh/mesh_builder.hpp"
 #include "parsers/gocad/mesh_property_header.hpp"
 #include "parsers/open_file.hpp"
-#include "record_loop.hpp"
-#include "well.hpp"
+#include "text/body_source.hpp"
+#include "text/record_loop.hpp"
+#include "well/well.hpp"
 
 namespace vantor::parsers::gocad {
 

@@ -13,7 +13,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "../gocad/scanner.hpp"
+#include "../gocad/text/numbers.hpp"
+#include "../gocad/text/scanner.hpp"
 #include "helper/result.hpp"
 #include "helper/utf8.hpp"
 #include "parsers/gocad/parse_buffer.hpp"

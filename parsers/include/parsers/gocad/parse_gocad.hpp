@@ -51,7 +51,7 @@ struct GocadParseOptions {
 // the header keys and body records). A Voxet or GSurf2D yields one Voxet or ElevationGrid part,
 // an SGrid one SGrid part, with their side files read from `dir` (inside `options.input_root`
 // when set, else ParserError::SideFileOutsideInput). A Well yields one MultiLine part, the line
-// of its path (read_well, well.hpp).
+// of its path (read_well, src/gocad/well/well.hpp).
 vantor::helper::Result<FileGeometries> parse_gocad(const std::filesystem::path& dir,
                                                    std::string_view file_name,
                                                    const GocadParseOptions& options,

@@ -1,10 +1,11 @@
-#include "s_grid_text.hpp"
+#include "grid/s_grid_text.hpp"
 
 #include <string_view>
 
 #include "helper/log.hpp"
 #include "parsers/gocad/records.hpp"
-#include "scanner.hpp"
+#include "text/numbers.hpp"
+#include "text/scanner.hpp"
 
 namespace vantor::parsers::gocad {
 

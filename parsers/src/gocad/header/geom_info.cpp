@@ -4,7 +4,7 @@
 
 #include "helper/log.hpp"
 #include "helper/utf8.hpp"
-#include "scanner.hpp"
+#include "text/numbers.hpp"
 
 namespace vantor::parsers::gocad {
 

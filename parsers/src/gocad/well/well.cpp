@@ -1,4 +1,4 @@
-#include "well.hpp"
+#include "well/well.hpp"
 
 #include <array>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include "geometry/collection.hpp"
 #include "helper/log.hpp"
 #include "helper/numbers.hpp"
-#include "record_loop.hpp"
-#include "scanner.hpp"
+#include "text/numbers.hpp"
+#include "text/record_loop.hpp"
 
 namespace vantor::parsers::gocad {
 

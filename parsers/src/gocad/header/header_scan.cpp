@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "header/object_ranges.hpp"
 #include "helper/log.hpp"
 #include "helper/utf8.hpp"
-#include "object_ranges.hpp"
 #include "parsers/gocad/color.hpp"
 #include "parsers/gocad/geom_info.hpp"
-#include "parsers/gocad/grid_helper.hpp"
+#include "parsers/gocad/grid_property_header.hpp"
 #include "parsers/gocad/mesh_property_header.hpp"
 #include "parsers/gocad/region_colors.hpp"
 #include "parsers/open_file.hpp"
-#include "record_loop.hpp"
+#include "text/record_loop.hpp"
 
 namespace vantor::parsers::gocad {
 

@@ -12,7 +12,7 @@
 #include "helper/fresh_vector.hpp"
 #include "helper/result.hpp"
 #include "helper/thread_pool.hpp"
-#include "parsers/gocad/grid_helper.hpp"
+#include "parsers/gocad/grid_property_header.hpp"
 #include "parsers/side_file.hpp"
 
 namespace vantor::parsers::gocad {

@@ -6,15 +6,16 @@
 #include <string>
 
 #include "geometry/collection.hpp"
-#include "grid_frame.hpp"
-#include "grid_objects.hpp"
-#include "grid_regions.hpp"
+#include "grid/grid_frame.hpp"
+#include "grid/grid_objects.hpp"
+#include "grid/property_files.hpp"
+#include "grid/region_flags.hpp"
+#include "grid/s_grid_side_files.hpp"
+#include "grid/s_grid_text.hpp"
 #include "helper/log.hpp"
 #include "helper/utf8.hpp"
-#include "parsers/gocad/grid_helper.hpp"
-#include "s_grid_side_files.hpp"
-#include "s_grid_text.hpp"
-#include "scanner.hpp"
+#include "parsers/gocad/grid_property_header.hpp"
+#include "text/numbers.hpp"
 
 namespace vantor::parsers::gocad {
 

@@ -1,4 +1,4 @@
-#include "record_loop.hpp"
+#include "text/record_loop.hpp"
 
 #include "parsers/parser_error.hpp"
 

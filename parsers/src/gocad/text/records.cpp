@@ -8,7 +8,8 @@
 #include "helper/numbers.hpp"
 #include "helper/utf8.hpp"
 #include "parsers/parser_error.hpp"
-#include "scanner.hpp"
+#include "text/numbers.hpp"
+#include "text/scanner.hpp"
 
 namespace vantor::parsers::gocad {
 

@@ -14,7 +14,7 @@
 #include "helper/floats.hpp"
 #include "helper/result.hpp"
 #include "parsers/gocad/mesh_property_header.hpp"
-#include "scanner.hpp"
+#include "text/numbers.hpp"
 
 namespace vantor::parsers::gocad {
 

@@ -16,11 +16,11 @@
 #include "helper/floats.hpp"
 #include "helper/huge_pages.hpp"
 #include "helper/log.hpp"
+#include "mesh/vertex_values.hpp"
 #include "parsers/gocad/mesh_property_header.hpp"
 #include "parsers/gocad/records.hpp"
-#include "record_loop.hpp"
-#include "scanner.hpp"
-#include "vertex_values.hpp"
+#include "text/record_loop.hpp"
+#include "text/scanner.hpp"
 
 namespace vantor::parsers::gocad {
 

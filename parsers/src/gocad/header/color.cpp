@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "scanner.hpp"
-#include "x11_colors.hpp"
+#include "header/x11_colors.hpp"
+#include "text/numbers.hpp"
+#include "text/scanner.hpp"
 
 namespace vantor::parsers::gocad {
 

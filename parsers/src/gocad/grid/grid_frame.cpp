@@ -1,4 +1,4 @@
-#include "grid_frame.hpp"
+#include "grid/grid_frame.hpp"
 
 #include <cmath>
 #include <limits>
@@ -7,7 +7,7 @@
 #include "geometry/geometry_error.hpp"
 #include "helper/numbers.hpp"
 #include "parsers/parser_error.hpp"
-#include "scanner.hpp"
+#include "text/numbers.hpp"
 
 namespace vantor::parsers::gocad {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "helper/utf8.hpp"
-#include "scanner.hpp"
+#include "text/numbers.hpp"
 
 namespace vantor::parsers::gocad {
 

@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "geometry/collection.hpp"
-#include "grid_frame.hpp"
-#include "grid_objects.hpp"
-#include "grid_regions.hpp"
+#include "grid/grid_frame.hpp"
+#include "grid/grid_objects.hpp"
+#include "grid/property_files.hpp"
+#include "grid/region_flags.hpp"
 #include "helper/floats.hpp"
 #include "helper/log.hpp"
-#include "parsers/gocad/grid_helper.hpp"
+#include "parsers/gocad/grid_property_header.hpp"
 #include "parsers/parser_error.hpp"
 
 namespace vantor::parsers::gocad {

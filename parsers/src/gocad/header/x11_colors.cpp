@@ -2,7 +2,7 @@
 // Names are stored normalised: lower case, blanks and underscores removed, sorted for binary
 // search; spelling variants that normalise alike ("ghost white", "GhostWhite") share one row.
 
-#include "x11_colors.hpp"
+#include "header/x11_colors.hpp"
 
 namespace vantor::parsers::gocad {
 

@@ -6,7 +6,8 @@
 
 #include "helper/utf8.hpp"
 #include "parsers/gocad/color.hpp"
-#include "scanner.hpp"
+#include "text/numbers.hpp"
+#include "text/scanner.hpp"
 
 namespace vantor::parsers::gocad {
 

@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "body_source.hpp"
 #include "helper/thread_pool.hpp"
-#include "mesh_builder.hpp"
-#include "record_loop.hpp"
-#include "vertex_values.hpp"
+#include "mesh/mesh_builder.hpp"
+#include "mesh/vertex_values.hpp"
+#include "text/body_source.hpp"
+#include "text/record_loop.hpp"
 
 namespace vantor::parsers::gocad {
 

@@ -1,4 +1,4 @@
-#include "body_source.hpp"
+#include "text/body_source.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "object_ranges.hpp"
+#include "header/object_ranges.hpp"
 
 #include <cstring>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "s_grid_side_files.hpp"
+#include "grid/s_grid_side_files.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +13,7 @@
 #include "helper/floats.hpp"
 #include "helper/huge_pages.hpp"
 #include "helper/thread_pool.hpp"
-#include "scanner.hpp"
+#include "text/numbers.hpp"
 
 namespace vantor::parsers::gocad {
 
@@ -203,7 +203,12 @@ Result<void> read_ascii_points(SideFile& file, std::uint64_t node_count,
     return {};
   };
 
-  std::vector<std::uint8_t> block(std::size_t{1} << 20);
+  // Blocks of 1 MiB, or one byte more than a smaller file holds: a small table then costs no
+  // large allocation (the rows split alike whatever the block size, and no carried line can
+  // outgrow 1 MiB in a file that holds no more).
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::vector<std::uint8_t> block(
+      static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, file.size() + 1)));
   std::string carry;
   while (true) {
     VANTOR_TRY(const std::size_t got, file.read(block));
