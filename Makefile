@@ -6,11 +6,15 @@ JOBS ?= $(shell nproc)
 # The program alone, optimised, without tests: what `make demo` runs and `make package` ships.
 RELEASE_BUILD ?= build-release
 
-.PHONY: deps configure build test release demo package check-package bench clean windows \
-  windows-configure test-windows package-windows
+.PHONY: deps program-deps configure build test release demo package check-package bench clean \
+  windows windows-configure test-windows package-windows
 
 deps:
 	@scripts/setup-deps.sh
+
+# What building the program alone needs: no clang, test libraries or browser.
+program-deps:
+	@scripts/setup-deps.sh --program
 
 configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
@@ -21,7 +25,7 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-release: deps
+release: program-deps
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOR_BUILD_TESTS=OFF \
 	  $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target vantor
@@ -36,13 +40,13 @@ demo: release
 
 # $(RELEASE_BUILD)/packages/: vantor_<version>_<arch>.deb and vantor-<version>-<system>.tar.gz
 package: release
-	@VANTOR_EXTRA_PACKAGES="dpkg-dev file" scripts/setup-deps.sh
+	@VANTOR_EXTRA_PACKAGES="dpkg-dev file" scripts/setup-deps.sh --program
 	cd $(RELEASE_BUILD) && cpack
 	@ls -l $(RELEASE_BUILD)/packages/*.deb $(RELEASE_BUILD)/packages/*.tar.gz
 
 # Unpacks the packages into a temporary root and runs what they install on examples/.
 check-package: package
-	@VANTOR_EXTRA_PACKAGES="man-db" scripts/setup-deps.sh
+	@VANTOR_EXTRA_PACKAGES="man-db" scripts/setup-deps.sh --program
 	scripts/check-package.sh $(RELEASE_BUILD)/packages
 
 bench:

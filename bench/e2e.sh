@@ -13,24 +13,16 @@
 # TREE_TRIANGLES (400000), RUNS (3; the best run is reported), PAIRS (5; the -j 1 / -j 2 pairs,
 # whose medians are reported).
 set -euo pipefail
-
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$repo/build-bench}"
-work="${2:-/tmp/vantor-e2e}"
-gen="${VANTOR_SHARED_DIR:-$repo/../shared}/tools/gen-models/gen_models.py"
+# shellcheck source=bench/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh" /tmp/vantor-e2e "$@"
 triangles="${TRIANGLES:-2100000}"
 tree_files="${TREE_FILES:-2000}"
 tree_triangles="${TREE_TRIANGLES:-400000}"
-runs="${RUNS:-3}"
 pairs="${PAIRS:-5}"
-vantor="$build/driver/vantor"
 floor="$build/bench/convert_floor"
 parse_floor="$build/bench/parse_floor"
-
-for tool in "$vantor" "$floor" "$parse_floor"; do
-  [[ -x "$tool" ]] || { echo "missing $tool: configure $build with -DVANTOR_BUILD_BENCH=ON and build" >&2; exit 2; }
-done
-[[ -f "$gen" ]] || { echo "missing generator $gen" >&2; exit 2; }
+need_programs "$floor" "$parse_floor"
+need_generator
 
 mkdir -p "$work/big/Surfaces"
 big="$work/big/Surfaces/big.ts"
@@ -44,8 +36,6 @@ if [[ ! -d "$work/tree" || ! -f "$work/tree.args" || "$(cat "$work/tree.args")" 
   python3 "$gen" tree --files "$tree_files" --triangles "$tree_triangles" "$work/tree" >/dev/null
   echo "$tree_args" > "$work/tree.args"
 fi
-
-source "$repo/bench/measure.sh"
 
 size_mb="$(du -m "$big" | cut -f1)"
 echo "input: $big (${size_mb} MB, $triangles triangles); best of $runs runs"

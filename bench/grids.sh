@@ -12,16 +12,11 @@
 # bench/grids_bench. Inputs are kept in WORK_DIR (default /tmp/vantor-grids). Environment:
 # N (200), RUNS (3; the best run is reported), PAIRS (11; the -j 1 / -j 2 pairs).
 set -euo pipefail
-
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$repo/build-bench}"
-work="${2:-/tmp/vantor-grids}"
+# shellcheck source=bench/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh" /tmp/vantor-grids "$@"
 n="${N:-200}"
-runs="${RUNS:-3}"
-vantor="$build/driver/vantor"
-for tool in "$vantor" "$build/bench/grids_bench"; do
-  [[ -x "$tool" ]] || { echo "missing $tool: configure $build with -DVANTOR_BUILD_BENCH=ON and build" >&2; exit 2; }
-done
+need_programs "$build/bench/grids_bench"
+need_generator
 
 if [[ ! -f "$work/sgrid.args" || "$(cat "$work/sgrid.args")" != "$n" ]]; then
   rm -rf "$work/sgrid"
@@ -33,7 +28,6 @@ fi
 side_kb=$(( $(cat "$work"/sgrid/Grids/*@@ | wc -c) / 1024 ))
 cells=$(( (n - 1) * (n - 1) * (n - 1) ))
 echo "SGrid ${n}^3: $cells cells, side files $side_kb KB"
-source "$repo/bench/measure.sh"
 for platform in ios android both; do
   measure "$platform" "$vantor" -i "$work/sgrid" -o "$work/out" --target-platform "$platform"
   awk -v p="$platform" -v s="${seconds[$platform]}" -v c="$cells" -v m="${rss[$platform]}" -v f="$side_kb" 'BEGIN {
@@ -44,7 +38,6 @@ echo "output (both): $out_kb KB"
 
 # The same number of triangles from a text TSurf: what the SGrid path should cost at most.
 triangles=$(grep -c '^f ' "$work"/out/featurefiles/0/0/*.obj)
-gen="${VANTOR_SHARED_DIR:-$repo/../shared}/tools/gen-models/gen_models.py"
 if [[ ! -f "$work/tsurf.args" || "$(cat "$work/tsurf.args")" != "$triangles" ]]; then
   rm -rf "$work/tsurf"; mkdir -p "$work/tsurf/Surfaces"
   python3 "$gen" tsurf --triangles "$triangles" "$work/tsurf/Surfaces/same.ts" >/dev/null

@@ -1,4 +1,4 @@
-# Sourced by the end-to-end benchmark scripts; needs `work` (a scratch folder) and `runs`.
+# Sourced by bench/common.sh for the benchmark scripts; needs `work` (a scratch folder) and `runs`.
 #
 # Wall times are read from bash's microsecond clock around each run, less what starting the
 # measuring tools costs (timed on `true`): /usr/bin/time gives them in hundredths of a second
@@ -27,7 +27,8 @@ set_launch_seconds() {
 
 # measure NAME CMD...: runs CMD `runs` times (each with an empty "$work/out") and keeps the best
 # wall time with the peak RSS and the CPU time of that run in seconds[NAME], rss[NAME] (KB) and
-# cpu[NAME]. CPU time is the steadier figure on a busy machine.
+# cpu[NAME]. CPU time is the steadier figure on a busy machine. CMD's standard output goes to
+# the file named by measure_output (the last run's), else nowhere.
 declare -A seconds rss cpu
 measure() {
   local name="$1"; shift
@@ -36,7 +37,7 @@ measure() {
   for ((r = 0; r < runs; r++)); do
     rm -rf "$work/out"; mkdir -p "$work/out"
     local t0="$EPOCHREALTIME"
-    /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
+    /usr/bin/time -v -o "$work/time.txt" "$@" >"${measure_output:-/dev/null}"
     local wall kb used
     wall="$(wall_of "$t0" "$EPOCHREALTIME")"
     kb="$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")"

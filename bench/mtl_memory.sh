@@ -10,16 +10,9 @@
 # BUILD_DIR (default build-bench) must hold driver/vantor; generated inputs stay in WORK_DIR
 # (default /tmp/vantor-mtl-memory). Environment: MATERIALS (1000000), RUNS (3; best run).
 set -euo pipefail
-
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$repo/build-bench}"
-work="${2:-/tmp/vantor-mtl-memory}"
+# shellcheck source=bench/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh" /tmp/vantor-mtl-memory "$@"
 materials="${MATERIALS:-1000000}"
-runs="${RUNS:-3}"
-vantor="$build/driver/vantor"
-[[ -x "$vantor" ]] || { echo "missing $vantor: build it first" >&2; exit 2; }
-# shellcheck source=bench/measure.sh
-source "$repo/bench/measure.sh"
 
 # make_tree NAME KIND COUNT: <work>/NAME/in/Layer/one.obj using material 7 of lib.mtl.
 make_tree() {

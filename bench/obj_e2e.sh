@@ -11,17 +11,10 @@
 # A missing one is skipped. Generated inputs are kept in WORK_DIR (default /tmp/vantor-obj-e2e)
 # between runs. Environment: TRIANGLES (1000000), RUNS (3; the best run is reported).
 set -euo pipefail
-
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$repo/build-bench}"
-work="${2:-/tmp/vantor-obj-e2e}"
-gen="${VANTOR_SHARED_DIR:-$repo/../shared}/tools/gen-models/gen_models.py"
+# shellcheck source=bench/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh" /tmp/vantor-obj-e2e "$@"
 triangles="${TRIANGLES:-1000000}"
-runs="${RUNS:-3}"
-vantor="$build/driver/vantor"
-
-[[ -x "$vantor" ]] || { echo "missing $vantor: build it first" >&2; exit 2; }
-[[ -f "$gen" ]] || { echo "missing generator $gen" >&2; exit 2; }
+need_generator
 
 mkdir -p "$work/in/Meshes"
 big="$work/in/Meshes/big.obj"
@@ -38,8 +31,6 @@ if [[ -f /usr/include/tiny_obj_loader.h ]]; then
       $(pkg-config --cflags --libs tinyobjloader)
   fi
 fi
-
-source "$repo/bench/measure.sh"
 
 size_mb="$(du -m "$big" | cut -f1)"
 echo "input: $big (${size_mb} MB, $triangles triangles); best of $runs runs"

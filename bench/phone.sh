@@ -10,22 +10,13 @@
 # driver/vantor and bench/phone_bench. The generated input stays in WORK_DIR (default
 # /tmp/vantor-phone). Environment: TRIANGLES (2100000), BUDGET (100000), RUNS (3).
 set -euo pipefail
-
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$repo/build-bench}"
-work="${2:-/tmp/vantor-phone}"
-shared="${VANTOR_SHARED_DIR:-$repo/../shared}"
-gen="$shared/tools/gen-models/gen_models.py"
+# shellcheck source=bench/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh" /tmp/vantor-phone "$@"
 triangles="${TRIANGLES:-2100000}"
 budget="${BUDGET:-100000}"
-runs="${RUNS:-3}"
-vantor="$build/driver/vantor"
 bench="$build/bench/phone_bench"
-
-for tool in "$vantor" "$bench"; do
-  [[ -x "$tool" ]] || { echo "missing $tool: configure $build with -DVANTOR_BUILD_BENCH=ON and build" >&2; exit 2; }
-done
-[[ -x /usr/bin/time ]] || { echo "missing /usr/bin/time (Debian package time)" >&2; exit 2; }
+need_programs "$bench"
+need_generator
 
 big="$work/in/Surfaces/big.ts"
 if [[ ! -f "$big" || "$(cat "$work/args" 2>/dev/null)" != "$triangles" ]]; then
@@ -34,25 +25,15 @@ if [[ ! -f "$big" || "$(cat "$work/args" 2>/dev/null)" != "$triangles" ]]; then
   echo "$triangles" > "$work/args"
 fi
 
-# Best wall seconds and peak KiB of `runs` runs of vantor with the given extra options.
-measure() {
-  local best_s="" best_kib=""
-  for ((r = 0; r < runs; r++)); do
-    rm -rf "$work/out"
-    /usr/bin/time -f "%e %M" -o "$work/time" "$vantor" -i "$work/in" -o "$work/out" "$@" >"$work/stdout"
-    read -r s kib < "$work/time"
-    if [[ -z "$best_s" ]] || awk "BEGIN{exit !($s < $best_s)}"; then best_s=$s; fi
-    if [[ -z "$best_kib" || $kib -lt $best_kib ]]; then best_kib=$kib; fi
-  done
-  echo "$best_s $best_kib"
-}
-
-read -r plain_s plain_kib < <(measure)
-read -r phone_s phone_kib < <(measure --max-triangles "$budget")
+# The best wall time of `runs` runs each, with that run's peak memory (measure.sh; its own lines
+# are left out for the table below). The last run's output holds the Simplified line.
+measure_output="$work/stdout"
+measure plain "$vantor" -i "$work/in" -o "$work/out" >/dev/null
+measure phone "$vantor" -i "$work/in" -o "$work/out" --max-triangles "$budget" >/dev/null
 grep Simplified "$work/stdout" || true
-printf '%-28s %8s s %10s KiB\n' "without --max-triangles" "$plain_s" "$plain_kib"
-printf '%-28s %8s s %10s KiB\n' "--max-triangles $budget" "$phone_s" "$phone_kib"
-awk -v a="$phone_s" -v b="$plain_s" -v c="$phone_kib" -v d="$plain_kib" \
+printf '%-28s %8.3f s %10d KiB\n' "without --max-triangles" "${seconds[plain]}" "${rss[plain]}"
+printf '%-28s %8.3f s %10d KiB\n' "--max-triangles $budget" "${seconds[phone]}" "${rss[phone]}"
+awk -v a="${seconds[phone]}" -v b="${seconds[plain]}" -v c="${rss[phone]}" -v d="${rss[plain]}" \
   'BEGIN{printf "ratios: time %.2fx (goal <= 2), peak memory %.2fx (goal <= 1.5)\n", a/b, c/d}'
 
 VANTOR_BENCH_TSURF="$big" VANTOR_SHARED_DIR="$shared" "$bench"

@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 # Runs apt-get directly as root, through sudo otherwise.
+#
+#   scripts/setup-deps.sh            everything: the program, its tests, sanitizer, fuzz and
+#                                    benchmark builds, the browser tests (make test)
+#   scripts/setup-deps.sh --program  what building the program alone needs, preview page
+#                                    included (make release, make demo, make package)
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
-  libcli11-dev nlohmann-json3-dev libmeshoptimizer-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  python3
-  chromium
-  groff-base  # the test that renders the manual page
-)
+case "${1:-}" in
+  "") program_only=false ;;
+  --program) program_only=true ;;
+  *)
+    echo "usage: scripts/setup-deps.sh [--program]" >&2
+    exit 2
+    ;;
+esac
+
+packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libmeshoptimizer-dev)
+if ! $program_only; then
+  packages+=(
+    clang libclang-rt-14-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    python3
+    chromium    # the preview's browser tests
+    groff-base  # the test that renders the manual page
+  )
+fi
 # The preview page's three.js and its browser test come from npm (preview/package-lock.json).
 # Node.js may come from elsewhere than Debian (its own packages bring npm): only what is
 # missing is installed.

@@ -1,17 +1,14 @@
-#include "helper/huge_pages.hpp"
+#include <sys/mman.h>
 
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#elif defined(_WIN32)
-#include <malloc.h>
-#endif
+#include "helper/huge_pages.hpp"
 
 namespace vantor::helper {
 
 void advise_huge_pages([[maybe_unused]] const void* data, [[maybe_unused]] std::size_t bytes) {
+  // Transparent huge pages are Linux's; other systems take no such hint.
 #if defined(MADV_HUGEPAGE)
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = (begin + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
@@ -21,19 +18,9 @@ void advise_huge_pages([[maybe_unused]] const void* data, [[maybe_unused]] std::
 }
 
 void* allocate_aligned(std::size_t align, std::size_t bytes) {
-#if defined(_WIN32)
-  return ::_aligned_malloc(bytes, align);
-#else
   return std::aligned_alloc(align, bytes);
-#endif
 }
 
-void free_aligned(void* data) {
-#if defined(_WIN32)
-  ::_aligned_free(data);
-#else
-  std::free(data);
-#endif
-}
+void free_aligned(void* data) { std::free(data); }
 
 }  // namespace vantor::helper

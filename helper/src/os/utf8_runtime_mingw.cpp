@@ -6,9 +6,7 @@
 // ASCII into another one. Defined here, these take the place of msvcrt's in the whole program
 // (the library's link options make the linker take them first), so that a path made of UTF-8
 // text names the file it says, as on Linux. mbstate_t is an int there: it holds the half of a
-// character that UTF-16 writes as two surrogates.
-
-#if defined(_WIN32) && defined(__MINGW32__)
+// character that UTF-16 writes as two surrogates. Compiled into MinGW builds only.
 
 #include <cerrno>
 #include <cstddef>
@@ -163,5 +161,3 @@ std::size_t wcsrtombs(char* out, const wchar_t** source, std::size_t size, mbsta
 }
 
 }  // extern "C"
-
-#endif

@@ -1,0 +1,70 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "helper/file_descriptor.hpp"
+
+namespace vantor::helper {
+
+void FileDescriptor::reset(int fd) {
+  if (fd_ >= 0) (void)::close(fd_);
+  fd_ = fd;
+}
+
+Result<void> FileDescriptor::close() {
+  // Linux releases the descriptor even when close reports an error: never retry it.
+  if (::close(release()) != 0) return errno_error(errno);
+  return {};
+}
+
+Result<FileDescriptor> open_descriptor(const std::filesystem::path& path, int flags,
+                                       unsigned mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno_error(errno);
+  return FileDescriptor(fd);
+}
+
+Result<void> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_error(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Result<std::size_t> read_some(int fd, char* data, std::size_t size) {
+  while (true) {
+    const ssize_t n = ::read(fd, data, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return errno_error(errno);
+  }
+}
+
+Result<std::size_t> read_at(int fd, char* data, std::size_t size, std::uint64_t offset) {
+  while (true) {
+    const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return errno_error(errno);
+  }
+}
+
+Result<void> sync_descriptor(int fd) {
+  if (::fsync(fd) != 0) return errno_error(errno);
+  return {};
+}
+
+Result<void> sync_folder(const std::filesystem::path& folder) {
+  VANTOR_TRY(FileDescriptor fd, open_descriptor(folder, O_RDONLY | O_DIRECTORY));
+  VANTOR_TRY_VOID(sync_descriptor(fd.get()));
+  return fd.close();
+}
+
+}  // namespace vantor::helper
