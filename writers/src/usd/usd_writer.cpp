@@ -236,13 +236,13 @@ Result<void> write_mesh(const vantor::geometry::MergedView<Kind>& mesh, WriterCo
       });
 
   file->write(kAfterPoints);
-  p = file->reserve(3 * numbers::kMaxF32Chars + 8);
-  p = numbers::write_f32(p, colour.r);
-  p = put(p, ", ");
-  p = numbers::write_f32(p, colour.g);
-  p = put(p, ", ");
-  p = numbers::write_f32(p, colour.b);
-  file->commit(p);
+  out = file->reserve(3 * numbers::kMaxF32Chars + 8);
+  out = numbers::write_f32(out, colour.r);
+  out = put(out, ", ");
+  out = numbers::write_f32(out, colour.g);
+  out = put(out, ", ");
+  out = numbers::write_f32(out, colour.b);
+  file->commit(out);
   file->write(kTail);
   return file->status();
 }
