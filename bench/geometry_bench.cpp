@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "geometry/regular_grid.hpp"
-#include "geometry/s_grid.hpp"
-#include "geometry/vertex_matcher.hpp"
+#include "geometry/grid/regular_grid.hpp"
+#include "geometry/grid/s_grid.hpp"
+#include "geometry/grid/vertex_matcher.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "geometry/s_grid.hpp"
+#include "geometry/grid/s_grid.hpp"
 #include "helper/thread_pool.hpp"
 #include "parsers/gocad/parse_gocad.hpp"
 

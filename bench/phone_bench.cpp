@@ -12,8 +12,8 @@
 #include <string>
 
 #include "geometry/collection.hpp"
-#include "geometry/line_mesh.hpp"
-#include "geometry/simplify_mesh.hpp"
+#include "geometry/phone/line_mesh.hpp"
+#include "geometry/phone/simplify_mesh.hpp"
 #include "parsers/gocad/parse_gocad.hpp"
 
 namespace {

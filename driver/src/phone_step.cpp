@@ -6,10 +6,10 @@
 #include <system_error>
 #include <utility>
 
-#include "geometry/line_mesh.hpp"
 #include "geometry/metadata.hpp"
-#include "geometry/simplify_mesh.hpp"
-#include "geometry/solid_boundary.hpp"
+#include "geometry/phone/line_mesh.hpp"
+#include "geometry/phone/simplify_mesh.hpp"
+#include "geometry/phone/solid_boundary.hpp"
 
 namespace vantor {
 

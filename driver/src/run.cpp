@@ -5,7 +5,7 @@
 
 #include "conversion_run.hpp"
 #include "description.hpp"
-#include "geometry/simplify_mesh.hpp"
+#include "geometry/phone/simplify_mesh.hpp"
 #include "hosting.hpp"
 #include "preview_page.hpp"
 #include "progress_line.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/simplify_mesh.hpp"
+#include "geometry/phone/simplify_mesh.hpp"
 #include "phone_step.hpp"
 #include "run_vantor.hpp"
 

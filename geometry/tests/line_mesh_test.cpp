@@ -1,4 +1,4 @@
-#include "geometry/line_mesh.hpp"
+#include "geometry/phone/line_mesh.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "geometry/property.hpp"
+#include "geometry/property/property.hpp"
 
 #include <gtest/gtest.h>
 

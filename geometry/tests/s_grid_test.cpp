@@ -1,4 +1,4 @@
-#include "geometry/s_grid.hpp"
+#include "geometry/grid/s_grid.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "geometry/geometry.hpp"
 #include "geometry/geometry_error.hpp"
-#include "geometry/vertex_matcher.hpp"
+#include "geometry/grid/vertex_matcher.hpp"
 #include "helper/thread_pool.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "geometry/simplify_mesh.hpp"
+#include "geometry/phone/simplify_mesh.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/property.hpp"
+#include "geometry/property/property.hpp"
 
 namespace {
 

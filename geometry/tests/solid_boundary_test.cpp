@@ -1,10 +1,10 @@
-#include "geometry/solid_boundary.hpp"
+#include "geometry/phone/solid_boundary.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "geometry/property.hpp"
+#include "geometry/property/property.hpp"
 #include "mesh_checks.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <map>
 #include <random>
 
-#include "geometry/s_grid.hpp"
+#include "geometry/grid/s_grid.hpp"
 #include "grid/s_grid_side_files.hpp"
 #include "grid_test_files.hpp"
 #include "helper/thread_pool.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <map>
 
-#include "geometry/regular_grid.hpp"
+#include "geometry/grid/regular_grid.hpp"
 #include "grid/property_files.hpp"
 #include "grid_test_files.hpp"
 #include "helper/log.hpp"

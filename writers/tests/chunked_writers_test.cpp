@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "geometry/geometry.hpp"
-#include "geometry/property.hpp"
-#include "geometry/regular_grid.hpp"
-#include "geometry/s_grid.hpp"
+#include "geometry/grid/regular_grid.hpp"
+#include "geometry/grid/s_grid.hpp"
+#include "geometry/property/property.hpp"
 #include "helper/thread_pool.hpp"
 #include "test_folder.hpp"
 #include "writer_helper/chunked_items.hpp"

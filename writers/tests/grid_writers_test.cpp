@@ -4,7 +4,7 @@
 #include <string>
 
 #include "geometry/geometry.hpp"
-#include "geometry/regular_grid.hpp"
+#include "geometry/grid/regular_grid.hpp"
 #include "test_folder.hpp"
 #include "writers/obj_writer.hpp"
 #include "writers/usd_writer.hpp"

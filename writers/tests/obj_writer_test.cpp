@@ -5,7 +5,7 @@
 #include <string>
 
 #include "geometry/geometry.hpp"
-#include "geometry/property.hpp"
+#include "geometry/property/property.hpp"
 #include "test_folder.hpp"
 #include "writers/usd_writer.hpp"
 #include "writers/writer_context.hpp"

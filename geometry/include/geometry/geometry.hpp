@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "geometry/geometry_header.hpp"
+#include "geometry/grid/regular_grid.hpp"
+#include "geometry/grid/s_grid.hpp"
 #include "geometry/primitive_based.hpp"
-#include "geometry/regular_grid.hpp"
-#include "geometry/s_grid.hpp"
 
 namespace vantor::geometry {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "geometry/metadata.hpp"
-#include "geometry/property.hpp"
+#include "geometry/property/property.hpp"
 
 namespace vantor::geometry {
 

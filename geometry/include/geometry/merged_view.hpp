@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "geometry/geometry.hpp"
-#include "geometry/property.hpp"
+#include "geometry/property/property.hpp"
 #include "helper/result.hpp"
 #include "helper/unreachable.hpp"
 

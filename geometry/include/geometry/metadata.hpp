@@ -8,7 +8,7 @@
 
 #include "geometry/color.hpp"
 #include "geometry/date_time.hpp"
-#include "geometry/property_name.hpp"
+#include "geometry/property/property_name.hpp"
 
 namespace vantor::geometry {
 

@@ -1,8 +1,8 @@
-#include "geometry/compact_vertices.hpp"
+#include "compact_vertices.hpp"
 
 #include <limits>
 
-#include "geometry/property.hpp"
+#include "geometry/property/property.hpp"
 
 namespace vantor::geometry {
 

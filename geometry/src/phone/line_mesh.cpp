@@ -1,4 +1,4 @@
-#include "geometry/line_mesh.hpp"
+#include "geometry/phone/line_mesh.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "finite_coordinates.hpp"
-#include "geometry/simplify_mesh.hpp"
+#include "geometry/phone/simplify_mesh.hpp"
 #include "parts_or_whole.hpp"
 
 namespace vantor::geometry {

@@ -1,4 +1,4 @@
-#include "geometry/simplify_mesh.hpp"
+#include "geometry/phone/simplify_mesh.hpp"
 
 #if VANTOR_HAVE_MESHOPTIMIZER
 #include <meshoptimizer.h>
@@ -11,10 +11,10 @@
 #include <limits>
 #include <numeric>
 
+#include "compact_vertices.hpp"
 #include "finite_coordinates.hpp"
-#include "geometry/compact_vertices.hpp"
-#include "geometry/regular_grid.hpp"
-#include "geometry/s_grid.hpp"
+#include "geometry/grid/regular_grid.hpp"
+#include "geometry/grid/s_grid.hpp"
 #include "parts_or_whole.hpp"
 
 namespace vantor::geometry {

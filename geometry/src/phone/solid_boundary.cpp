@@ -1,4 +1,4 @@
-#include "geometry/solid_boundary.hpp"
+#include "geometry/phone/solid_boundary.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/compact_vertices.hpp"
+#include "compact_vertices.hpp"
 #include "helper/error_report.hpp"
 #include "parts_or_whole.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "geometry/color.hpp"
 #include "geometry/metadata.hpp"
-#include "geometry/property.hpp"
+#include "geometry/property/property.hpp"
 #include "parsers/gocad/gocad_type.hpp"
 #include "parsers/gocad/region_colors.hpp"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "geometry/property.hpp"
+#include "geometry/property/property.hpp"
 
 namespace vantor::parsers::obj {
 

@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "geometry/property.hpp"
-#include "geometry/regular_grid.hpp"
-#include "geometry/s_grid.hpp"
+#include "geometry/grid/regular_grid.hpp"
+#include "geometry/grid/s_grid.hpp"
+#include "geometry/property/property.hpp"
 #include "helper/log.hpp"
 #include "helper/numbers.hpp"
 #include "writer_helper/chunked_items.hpp"

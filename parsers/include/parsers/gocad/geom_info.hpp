@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/property.hpp"
+#include "geometry/property/property.hpp"
 #include "helper/result.hpp"
 #include "parsers/gocad/gocad_type.hpp"
 #include "parsers/gocad/record.hpp"

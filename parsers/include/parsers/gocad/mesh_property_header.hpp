@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/property.hpp"
+#include "geometry/property/property.hpp"
 #include "helper/result.hpp"
 #include "parsers/gocad/record.hpp"
 

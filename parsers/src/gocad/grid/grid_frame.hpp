@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/grid_bounds.hpp"
+#include "geometry/grid/grid_bounds.hpp"
 #include "geometry/vec3u.hpp"
 #include "helper/result.hpp"
 #include "parsers/gocad/gocad_type.hpp"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "geometry/property.hpp"
+#include "geometry/property/property.hpp"
 #include "helper/result.hpp"
 #include "parsers/gocad/grid_property_header.hpp"
 #include "parsers/side_file.hpp"

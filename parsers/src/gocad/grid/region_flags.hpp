@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "geometry/region_flags.hpp"
+#include "geometry/grid/region_flags.hpp"
 #include "helper/result.hpp"
 #include "parsers/gocad/geom_info.hpp"
 #include "parsers/side_file.hpp"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/grid/s_grid.hpp"
 #include "geometry/primitives.hpp"
-#include "geometry/property.hpp"
-#include "geometry/s_grid.hpp"
+#include "geometry/property/property.hpp"
 #include "helper/fresh_vector.hpp"
 #include "helper/result.hpp"
 #include "helper/thread_pool.hpp"

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "geometry/property.hpp"
+#include "geometry/property/property.hpp"
 #include "helper/floats.hpp"
 #include "helper/result.hpp"
 #include "parsers/gocad/mesh_property_header.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/property_values.hpp"
+#include "geometry/property/property_values.hpp"
 #include "helper/result.hpp"
 
 namespace vantor::geometry {

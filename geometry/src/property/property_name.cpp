@@ -1,4 +1,4 @@
-#include "geometry/property_name.hpp"
+#include "geometry/property/property_name.hpp"
 
 #include <string>
 #include <utility>

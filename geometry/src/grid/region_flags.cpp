@@ -1,4 +1,4 @@
-#include "geometry/region_flags.hpp"
+#include "geometry/grid/region_flags.hpp"
 
 #include "geometry/geometry_error.hpp"
 

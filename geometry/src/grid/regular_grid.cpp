@@ -1,4 +1,4 @@
-#include "geometry/regular_grid.hpp"
+#include "geometry/grid/regular_grid.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "geometry/grid_bounds.hpp"
+#include "geometry/grid/grid_bounds.hpp"
 
 #include <limits>
 #include <string>

@@ -1,4 +1,4 @@
-#include "geometry/node_flags.hpp"
+#include "geometry/grid/node_flags.hpp"
 
 #include "geometry/geometry_error.hpp"
 #include "helper/log.hpp"

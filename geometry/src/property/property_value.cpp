@@ -1,4 +1,4 @@
-#include "geometry/property_value.hpp"
+#include "geometry/property/property_value.hpp"
 
 #include <utility>
 

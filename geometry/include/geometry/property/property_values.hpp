@@ -4,8 +4,8 @@
 #include <variant>
 #include <vector>
 
-#include "geometry/property_column.hpp"
-#include "geometry/property_value.hpp"
+#include "geometry/property/property_column.hpp"
+#include "geometry/property/property_value.hpp"
 
 namespace vantor::geometry {
 

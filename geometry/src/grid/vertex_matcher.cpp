@@ -1,4 +1,4 @@
-#include "geometry/vertex_matcher.hpp"
+#include "geometry/grid/vertex_matcher.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "geometry/geometry_header.hpp"
-#include "geometry/grid_bounds.hpp"
+#include "geometry/grid/grid_bounds.hpp"
+#include "geometry/grid/region_flags.hpp"
 #include "geometry/primitive_based.hpp"
-#include "geometry/property_column.hpp"
-#include "geometry/region_flags.hpp"
+#include "geometry/property/property_column.hpp"
 #include "geometry/vec3u.hpp"
 #include "helper/result.hpp"
 

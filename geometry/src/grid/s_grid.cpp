@@ -1,4 +1,4 @@
-#include "geometry/s_grid.hpp"
+#include "geometry/grid/s_grid.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "geometry/geometry_error.hpp"
-#include "geometry/vertex_matcher.hpp"
+#include "geometry/grid/vertex_matcher.hpp"
 #include "helper/huge_pages.hpp"
 #include "helper/log.hpp"
 #include "helper/thread_pool.hpp"

@@ -1,4 +1,4 @@
-#include "geometry/split_nodes.hpp"
+#include "geometry/grid/split_nodes.hpp"
 
 namespace vantor::geometry {
 

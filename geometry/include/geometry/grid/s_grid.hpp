@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "geometry/geometry_header.hpp"
-#include "geometry/grid_bounds.hpp"
-#include "geometry/node_flags.hpp"
+#include "geometry/grid/grid_bounds.hpp"
+#include "geometry/grid/node_flags.hpp"
+#include "geometry/grid/region_flags.hpp"
+#include "geometry/grid/split_faces.hpp"
+#include "geometry/grid/split_nodes.hpp"
 #include "geometry/primitive_based.hpp"
-#include "geometry/property.hpp"
-#include "geometry/region_flags.hpp"
-#include "geometry/split_faces.hpp"
-#include "geometry/split_nodes.hpp"
+#include "geometry/property/property.hpp"
 #include "helper/fresh_vector.hpp"
 #include "helper/result.hpp"
 

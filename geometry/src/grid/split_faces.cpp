@@ -1,4 +1,4 @@
-#include "geometry/split_faces.hpp"
+#include "geometry/grid/split_faces.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "geometry/property_values.hpp"
+#include "geometry/property/property_values.hpp"
 
 #include <algorithm>
 #include <type_traits>
