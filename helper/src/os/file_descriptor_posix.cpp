@@ -1,22 +1,11 @@
+#include "helper/file_descriptor.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "helper/file_descriptor.hpp"
-
 namespace vantor::helper {
-
-void FileDescriptor::reset(int fd) {
-  if (fd_ >= 0) (void)::close(fd_);
-  fd_ = fd;
-}
-
-Result<void> FileDescriptor::close() {
-  // Linux releases the descriptor even when close reports an error: never retry it.
-  if (::close(release()) != 0) return errno_error(errno);
-  return {};
-}
 
 Result<FileDescriptor> open_descriptor(const std::filesystem::path& path, int flags,
                                        unsigned mode) {

@@ -1,3 +1,5 @@
+#include "helper/file_descriptor.hpp"
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -7,20 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "helper/file_descriptor.hpp"
-
 namespace vantor::helper {
-
-void FileDescriptor::reset(int fd) {
-  if (fd_ >= 0) (void)::close(fd_);
-  fd_ = fd;
-}
-
-Result<void> FileDescriptor::close() {
-  // The descriptor is released even when close reports an error: never retry it.
-  if (::close(release()) != 0) return errno_error(errno);
-  return {};
-}
 
 Result<FileDescriptor> open_descriptor(const std::filesystem::path& path, int flags,
                                        unsigned mode) {
