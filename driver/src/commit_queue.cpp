@@ -74,7 +74,7 @@ Result<void> CommitQueue::commit_front() {
   await(job);
   Result<void> committed = job.job->commit();
   if (!committed) return commit_failure(job, std::move(committed).error());
-  committed_ = job.number + 1;
+  ++committed_;
   return {};
 }
 

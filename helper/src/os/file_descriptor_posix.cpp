@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "descriptor_calls.hpp"
+
 namespace vantor::helper {
 
 Result<FileDescriptor> open_descriptor(const std::filesystem::path& path, int flags,
@@ -17,25 +19,13 @@ Result<FileDescriptor> open_descriptor(const std::filesystem::path& path, int fl
   return FileDescriptor(fd);
 }
 
-Result<void> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno_error(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
+namespace os {
 
-Result<std::size_t> read_some(int fd, char* data, std::size_t size) {
-  while (true) {
-    const ssize_t n = ::read(fd, data, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) return errno_error(errno);
-  }
-}
+long long write_once(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+
+long long read_once(int fd, char* data, std::size_t size) { return ::read(fd, data, size); }
+
+}  // namespace os
 
 Result<std::size_t> read_at(int fd, char* data, std::size_t size, std::uint64_t offset) {
   while (true) {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "descriptor_calls.hpp"
+
 namespace vantor::helper {
 
 Result<FileDescriptor> open_descriptor(const std::filesystem::path& path, int flags,
@@ -28,26 +30,17 @@ constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 
 }  // namespace
 
-Result<void> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const auto chunk = static_cast<unsigned>(std::min(bytes.size(), kMaxChunk));
-    const int n = ::_write(fd, bytes.data(), chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno_error(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
+namespace os {
+
+long long write_once(int fd, const char* data, std::size_t size) {
+  return ::_write(fd, data, static_cast<unsigned>(std::min(size, kMaxChunk)));
 }
 
-Result<std::size_t> read_some(int fd, char* data, std::size_t size) {
-  while (true) {
-    const int n = ::_read(fd, data, static_cast<unsigned>(std::min(size, kMaxChunk)));
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) return errno_error(errno);
-  }
+long long read_once(int fd, char* data, std::size_t size) {
+  return ::_read(fd, data, static_cast<unsigned>(std::min(size, kMaxChunk)));
 }
+
+}  // namespace os
 
 // ReadFile at an explicit offset: the C runtime has no pread.
 Result<std::size_t> read_at(int fd, char* data, std::size_t size, std::uint64_t offset) {

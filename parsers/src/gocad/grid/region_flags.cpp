@@ -50,34 +50,15 @@ vantor::helper::Result<RegionFlags> read_region_flags(
       array_length > std::numeric_limits<std::uint64_t>::max() / esize
           ? std::numeric_limits<std::uint64_t>::max()
           : array_length * esize;
-  // Memory follows what the file holds, not what it declares: the result is reserved and the
-  // block buffer sized only as far as the file goes (a short file then reads as one last block,
-  // exactly as through a full-size buffer).
-  const std::uint64_t held = std::min(total_expected, file.size() + esize);
-  flags.data.reserve(static_cast<std::size_t>(
-      std::min<std::uint64_t>(held, std::numeric_limits<std::size_t>::max())));
-  // Whole elements covering one byte more than the file holds, so the last read comes up short.
-  const std::uint64_t covering = (file.size() / esize + 1) * esize;
-  const std::size_t block = static_cast<std::size_t>(
-      std::min<std::uint64_t>(kRegionFlagsBlock - kRegionFlagsBlock % flags.esize, covering));
-  std::vector<std::uint8_t> buffer(block);
-  std::uint64_t total = 0;
-  while (true) {
-    VANTOR_TRY(const std::size_t n, file.read_at(buffer, total));
-    total += n;
-    if (n == block && total < total_expected) {
-      VANTOR_TRY_VOID(flags.append(buffer));
-      continue;
-    }
-    // Last block: never take more than the declared total, then pad to whole elements.
-    std::size_t take = n;
-    if (total > total_expected) take -= static_cast<std::size_t>(total - total_expected);
-    const std::size_t padded = (take + flags.esize - 1) / flags.esize * flags.esize;
-    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(take),
-              buffer.begin() + static_cast<std::ptrdiff_t>(padded), std::uint8_t{0});
-    VANTOR_TRY_VOID(flags.append(std::span<const std::uint8_t>(buffer.data(), padded)));
-    break;
-  }
+  // Straight into the result, as far as the file goes: memory follows what the file holds, not
+  // what it declares, and a short file ends in one zero-padded element.
+  const auto wanted = static_cast<std::size_t>(std::min(total_expected, file.size()));
+  const auto whole = [&flags](std::size_t bytes) {
+    return (bytes + flags.esize - 1) / flags.esize * flags.esize;
+  };
+  flags.data.resize(whole(wanted));
+  VANTOR_TRY(const std::size_t got, file.read_at(std::span(flags.data.data(), wanted), 0));
+  flags.data.resize(whole(got));
   return flags;
 }
 

@@ -14,13 +14,13 @@
 
 namespace vantor::parsers::gocad {
 
-// Largest element size the reader accepts: one element must fit a 1 MiB block.
+// Largest element size the reader accepts (1 MiB).
 inline constexpr std::size_t kRegionFlagsBlock = 1'048'576;
 
-// Reads `array_length` elements of `esize` raw bytes from `file` (from its offset on), in
-// whole-element blocks of at most 1 MiB. Names are the `regions` (name, id) sorted by id,
-// stable. A file that ends early gives fewer elements, the last one zero-padded. Fails with the
-// I/O error of a failed read, or with a message when `esize` is 0 or above 1 MiB.
+// Reads `array_length` elements of `esize` raw bytes from `file` (from its offset on). Names are
+// the `regions` (name, id) sorted by id, stable. A file that ends early gives fewer elements, the
+// last one zero-padded. Fails with the I/O error of a failed read, or with a message when `esize`
+// is 0 or above 1 MiB.
 vantor::helper::Result<vantor::geometry::RegionFlags> read_region_flags(
     const SideFile& file, std::span<const std::pair<std::string, std::int64_t>> regions,
     std::uint64_t array_length, std::uint64_t esize);
