@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantor {
 
@@ -24,6 +26,20 @@ constexpr bool writes_usd(TargetPlatform platform) { return platform != TargetPl
 
 // True when the platform takes the OBJ and MTL files (android, both).
 constexpr bool writes_obj(TargetPlatform platform) { return platform != TargetPlatform::Ios; }
+
+// One plane of --grid-sections: the node layer at `fraction` (0 to 1) of axis u, v or w.
+struct SectionPlane {
+  char axis = 'u';
+  double fraction = 0.5;
+
+  friend bool operator==(const SectionPlane&, const SectionPlane&) = default;
+};
+
+// The value range of --color-range.
+struct ColourRange {
+  double low = 0.0;
+  double high = 1.0;
+};
 
 // The parsed command line.
 struct Args {
@@ -48,7 +64,18 @@ struct Args {
   bool mesh_lines = false;
   double line_radius = 0.0;
   std::uint64_t max_triangles = 0;
+  // Colour by property (colour_step.hpp): the property names tried in order ("elevation" for the
+  // vertex z, "auto" for the one the file paints with); empty for no colouring. A map and a
+  // range given here win over those of the file.
+  std::vector<std::string> color_by;
+  std::string color_map;
+  std::optional<ColourRange> color_range;
+  // Planes through every coloured voxet and SGrid; empty for none.
+  std::vector<SectionPlane> grid_sections;
 };
+
+// True when the run colours objects by a property (--color-by).
+inline bool colours_by_property(const Args& args) { return !args.color_by.empty(); }
 
 // The most threads -j accepts.
 inline constexpr unsigned kMaxJobs = 1024;

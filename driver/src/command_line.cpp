@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
+
+#include "geometry/colouring/colour_table.hpp"
 
 namespace vantor {
 
@@ -31,7 +34,9 @@ constexpr const char* kExamples =
     "      check the endpoint in a browser at the printed .../preview/ address\n"
     "  vantor -i models -o endpoint --all-gocad-extensions --all-objects --solid-boundary \\\n"
     "         --mesh-lines --max-triangles 100000 --keep-going\n"
-    "      models a phone shows well: solids as skins, lines and points as meshes";
+    "      models a phone shows well: solids as skins, lines and points as meshes\n"
+    "  vantor -i models -o endpoint --all-gocad-extensions --color-by auto --grid-sections\n"
+    "      every object in the colours of its property, voxets and SGrids with sections";
 
 // "--target-platform WORD": the exact word of a platform, handed on as the enum's number,
 // which the parser then reads into Args. The texts are those of a member check of the words.
@@ -98,6 +103,113 @@ void describe_phone_options(CLI::App& app, Args& args) {
       ->needs(mesh_lines);
 }
 
+// A whole text read as one finite number.
+std::optional<double> finite_number(std::string_view text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// "--color-by NAME[,NAME...]": names without blanks at their ends, none empty.
+std::string check_property_names(const std::string& text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') {
+    return "NAME must be a property name, not \"" + text + "\"";
+  }
+  return {};
+}
+
+// "--color-map NAME": one of the maps we hold.
+std::string check_map_name(const std::string& text) {
+  if (vantor::geometry::named_colour_table(text) != nullptr) return {};
+  std::string names;
+  for (std::string_view name : vantor::geometry::colour_table_names()) {
+    names += names.empty() ? "" : ", ";
+    names += name;
+  }
+  return text + " is not a colour map; the maps are " + names;
+}
+
+// "--color-range LOW:HIGH": two finite numbers, LOW below HIGH.
+std::optional<ColourRange> colour_range(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::optional<double> low = finite_number(text.substr(0, colon));
+  const std::optional<double> high = finite_number(text.substr(colon + 1));
+  if (!low || !high || !(*low < *high)) return std::nullopt;
+  return ColourRange{*low, *high};
+}
+
+std::string check_colour_range(const std::string& text) {
+  if (colour_range(text)) return {};
+  return "LOW:HIGH must be two numbers with LOW below HIGH, not " + text;
+}
+
+// "--grid-sections [SPEC]": AXIS=FRACTION items, e.g. "u=0.5,w=0.25"; no text takes the three
+// middle planes.
+std::optional<std::vector<SectionPlane>> section_planes(std::string_view text) {
+  if (text.empty()) return std::vector<SectionPlane>{{'u', 0.5}, {'v', 0.5}, {'w', 0.5}};
+  std::vector<SectionPlane> planes;
+  while (true) {
+    const std::size_t comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    if (item.size() < 3 || item[1] != '=' || (item[0] != 'u' && item[0] != 'v' && item[0] != 'w')) {
+      return std::nullopt;
+    }
+    const std::optional<double> fraction = finite_number(item.substr(2));
+    if (!fraction || *fraction < 0 || *fraction > 1) return std::nullopt;
+    planes.push_back({item[0], *fraction});
+    if (comma == std::string_view::npos) return planes;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+// Options that colour objects by their properties; without them every output stays as it is.
+void describe_colour_options(CLI::App& app, Args& args) {
+  CLI::Option* color_by =
+      app.add_option("--color-by", args.color_by,
+                     "Colour every object by the first of these properties it holds (a PVRTX or "
+                     "PATOM column, a voxet, GSurf or SGrid property), as a colour-ramp texture "
+                     "for both targets; \"elevation\" is the vertex z, \"auto\" the property "
+                     "the file paints with, else its first. Voxets and SGrids become the faces "
+                     "of their live cells. One \"Colored\" line per object")
+          ->type_name("NAME[,NAME...]")
+          ->delimiter(',')
+          ->check(CLI::Validator(check_property_names, "", "property names"));
+  app.add_option("--color-map", args.color_map,
+                 "The colour map of every coloured object, instead of the file's own or the "
+                 "default (viridis; a categorical palette for up to 64 whole-number values): "
+                 "viridis, cividis, magma, inferno, plasma, turbo or gray")
+      ->type_name("NAME")
+      ->check(CLI::Validator(check_map_name, "", "colour map"))
+      ->needs(color_by);
+  app.add_option_function<std::string>(
+         "--color-range",
+         [&args](const std::string& text) { args.color_range = colour_range(text); },
+         "The values at the two ends of the colour map, instead of the file's clips or the "
+         "2nd to 98th percentile of each object's values; values beyond them clamp")
+      ->type_name("LOW:HIGH")
+      ->check(CLI::Validator(check_colour_range, "", "value range"))
+      ->needs(color_by);
+  app.add_option_function<std::string>(
+         "--grid-sections",
+         [&args](const std::string& text) { args.grid_sections = *section_planes(text); },
+         "Add planes through every coloured voxet and SGrid, each a part of the object: "
+         "AXIS=FRACTION items of the axes u, v, w (e.g. u=0.5,w=0.25,w=0.75); without SPEC the "
+         "three middle planes")
+      ->type_name("[SPEC]")
+      ->expected(0, 1)
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            if (section_planes(text)) return {};
+            return "SPEC must be AXIS=FRACTION items (u, v or w; 0 to 1), not " + text;
+          },
+          "", "section planes"))
+      ->needs(color_by);
+}
+
 void describe_options(CLI::App& app, Args& args, std::string_view version) {
   app.description(kDescription);
   app.set_version_flag("-V,--version", std::string(version));
@@ -139,6 +251,7 @@ void describe_options(CLI::App& app, Args& args, std::string_view version) {
       ->type_name("N")
       ->check(CLI::Range(1u, kMaxJobs));
   describe_phone_options(app, args);
+  describe_colour_options(app, args);
   app.footer(kExamples);
 }
 

@@ -9,6 +9,7 @@
 #include "parsers/obj/parse_obj.hpp"
 #include "phone_step.hpp"
 #include "writers/obj_writer.hpp"
+#include "writers/png_writer.hpp"
 #include "writers/usd_writer.hpp"
 #include "writers/writer_context.hpp"
 
@@ -49,8 +50,8 @@ Result<vantor::parsers::FileGeometries> read_gocad(const GocadObject& object,
   options.z_mode = gocad::kAnyZ;
   options.group_zpositive = object.header.group_zpositive;
   options.fallback_name = object.header.name;
-  // The writers take an SGrid as its face mesh, which carries no property.
-  options.s_grid_property_values = false;
+  // The writers take an SGrid as its face mesh, which carries no property; colouring shows them.
+  options.s_grid_property_values = colours_by_property(context.args);
   return gocad::parse_gocad(object.folder, object.file_name, options,
                             gocad::ByteRange{object.header.start_offset, object.header.end_offset});
 }
@@ -63,20 +64,45 @@ vantor::parsers::FileGeometries read_obj(const ObjPart& part) {
   return collection;
 }
 
-// Runs the writers of `platform` on `geometry` into `context` and closes the files, so that a
-// failed flush or close is reported instead of leaving a short file.
+// Writes the texture image of a coloured object. Its name comes after those of the model files,
+// which are named first in the order the writers name them, so that they are called as they are
+// without colouring.
+Result<void> write_texture_image(const Geometry& geometry, TargetPlatform platform,
+                                 WriterContext& context, vantor::writers::SurfaceTexture& texture,
+                                 const std::string& png) {
+  if (writes_usd(platform)) {
+    VANTOR_TRY_VOID(context.open_file(vantor::writers::usd::document_name(geometry), "usda"));
+  }
+  if (writes_obj(platform)) {
+    VANTOR_TRY_VOID(context.open_file(geometry.name(), "obj"));
+    VANTOR_TRY_VOID(context.open_file(geometry.name(), "mtl"));
+  }
+  VANTOR_TRY(vantor::writers::OutputFile * image, context.open_file(geometry.name(), "png"));
+  image->write(png);
+  texture.image_file = image->name();
+  return image->status();
+}
+
+// Runs the writers of `platform` on `geometry` (with its colour texture, if any) into `context`
+// and closes the files, so that a failed flush or close is reported instead of leaving a short
+// file.
 Result<void> write_for_platform(const Geometry& geometry, TargetPlatform platform,
-                                WriterContext& context) {
+                                WriterContext& context, vantor::writers::SurfaceTexture* texture,
+                                const std::string& png) {
   // Both writers write every vertex: its numbers are formatted once for the two.
   context.share_point_texts(writes_usd(platform) && writes_obj(platform));
+  if (texture != nullptr) {
+    VANTOR_TRY_VOID(write_texture_image(geometry, platform, context, *texture, png));
+  }
   if (writes_usd(platform)) {
-    VANTOR_TRY_VOID(vantor::writers::usd::write_file(geometry, context));
+    VANTOR_TRY_VOID(vantor::writers::usd::write_file(geometry, context, texture));
   }
   if (writes_obj(platform)) {
     vantor::writers::obj::ObjWriterOptions obj_options;
     obj_options.keep_z_up = false;
     obj_options.mirror = true;
     obj_options.write_normals = false;
+    obj_options.texture = texture;
     VANTOR_TRY_VOID(vantor::writers::obj::write_file(geometry, context, obj_options));
   }
   return context.close();
@@ -120,9 +146,27 @@ void ObjectJob::run() {
   if (!geometry_ && !read_error_) {
     const vantor::helper::log::ScopedCapture capture(read_events_);
     Result<Geometry> read_geometry = read();
+    if (read_geometry && colours_by_property(args)) {
+      const auto* gocad_object = std::get_if<GocadObject>(&order_.source);
+      read_geometry =
+          prepare_colouring(std::move(read_geometry).value(),
+                            gocad_object != nullptr ? &gocad_object->header : nullptr, args,
+                            colour_choice_);
+    }
     if (read_geometry && prepares_for_phone(args)) {
       read_geometry =
           prepare_for_phone(std::move(read_geometry).value(), args, order_.colour, notes_);
+    }
+    if (read_geometry && colour_choice_.colouring) {
+      Result<vantor::writers::SurfaceTexture> texture =
+          surface_texture(*read_geometry, *colour_choice_.colouring);
+      if (texture) {
+        texture_.emplace(std::move(texture).value());
+        texture_png_ = vantor::writers::encode_png(colour_choice_.colouring->scale.image());
+        notes_ += coloured_line(order_.feature_name, *colour_choice_.colouring);
+      } else {
+        read_geometry = std::move(texture).error();
+      }
     }
     if (read_geometry) {
       geometry_.emplace(std::move(read_geometry).value());
@@ -137,13 +181,19 @@ void ObjectJob::run() {
   const vantor::helper::log::ScopedCapture capture(write_events_);
   WriterContext context(folder());
   context.set_pool(&context_.pool);
-  outcome_ = write_for_platform(*geometry_, args.target_platform, context);
+  outcome_ = write_for_platform(*geometry_, args.target_platform, context,
+                                texture_ ? &*texture_ : nullptr, texture_png_);
+  if (texture_) texture_file_ = texture_->image_file;
   for (const auto& file : context.files()) {
     // A file whose naming or creation failed has no name: there is nothing of it to remove.
     if (!file->name().empty()) written_.push_back(file->name());
   }
   // Only a rewrite under another number (--keep-going) needs the geometry again.
-  if (!args.keep_going) geometry_.reset();
+  if (!args.keep_going) {
+    geometry_.reset();
+    texture_.reset();
+    texture_png_.clear();
+  }
 }
 
 Result<void> ObjectJob::commit() {
@@ -155,6 +205,15 @@ Result<void> ObjectJob::commit() {
   const Color& colour = order_.colour;
   record.features.push_back(
       file_feature(order_.feature_name, colour.r, colour.g, colour.b, order_.parent_name, number_));
+  if (colour_choice_.colouring) {
+    ++record.coloured;
+    if (context_.args.preview) {
+      record.legends.emplace_back(number_,
+                                  legend_json(*colour_choice_.colouring, texture_file_));
+    }
+  } else if (colours_by_property(context_.args)) {
+    record.leave_uncoloured(colour_choice_.left_out);
+  }
   if (context_.args.preview) record.object_files.push_back(std::move(written_));
   return {};
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "args.hpp"
+#include "colour_step.hpp"
 #include "commit_queue.hpp"
 #include "geometry/color.hpp"
 #include "geometry/geometry.hpp"
@@ -19,6 +20,7 @@
 #include "helper/thread_pool.hpp"
 #include "parsers/object_header.hpp"
 #include "run_record.hpp"
+#include "writers/surface_texture.hpp"
 
 namespace vantor::parsers::obj {
 struct ObjFile;
@@ -94,8 +96,15 @@ class ObjectJob final : public QueuedJob {
   // Kept after writing only when a rewrite under another number may need it (--keep-going).
   std::optional<vantor::geometry::Geometry> geometry_;
   std::optional<vantor::helper::ErrorReport> read_error_;
-  // Console lines of the phone step ("Simplified ..."), printed at the commit.
+  // Console lines of the phone step ("Simplified ...") and of colouring, printed at the commit.
   std::string notes_;
+  // With --color-by: what colouring made of the object, and its texture (coordinates and the
+  // PNG's bytes), kept with the geometry.
+  ColourChoice colour_choice_;
+  std::optional<vantor::writers::SurfaceTexture> texture_;
+  std::string texture_png_;
+  // The name the texture image was last written under.
+  std::string texture_file_;
   // Names of the files the writers created.
   std::vector<std::string> written_;
   vantor::helper::Result<void> outcome_;

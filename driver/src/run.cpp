@@ -10,6 +10,7 @@
 #include "preview_page.hpp"
 #include "progress_line.hpp"
 #include "walk.hpp"
+#include "writers/png_writer.hpp"
 
 namespace vantor {
 
@@ -18,6 +19,19 @@ using vantor::helper::Result;
 
 namespace {
 
+// The legends of the coloured objects as one JSON object keyed by folder number; empty when
+// nothing was coloured.
+std::string legends_text(const RunRecord& record) {
+  if (record.legends.empty()) return {};
+  std::string text = "{";
+  for (const auto& [number, legend] : record.legends) {
+    if (text.size() > 1) text += ',';
+    text += '"' + std::to_string(number) + "\":" + legend;
+  }
+  text += '}';
+  return text;
+}
+
 Result<void> convert_and_describe(ConversionRun& run) {
   const Args& args = run.args;
   // Found out before anything is converted, not after.
@@ -25,6 +39,10 @@ Result<void> convert_and_describe(ConversionRun& run) {
   if (args.max_triangles > 0 && !vantor::geometry::can_simplify()) {
     return ErrorReport::message(
         "This vantor was built without mesh simplification (meshoptimizer was not found)");
+  }
+  if (colours_by_property(args) && !vantor::writers::png_available()) {
+    return ErrorReport::message(
+        "This vantor was built without colour textures (libpng was not found)");
   }
   const std::filesystem::path api_folder = args.output_path / "api";
   std::error_code ec;
@@ -44,11 +62,14 @@ Result<void> convert_and_describe(ConversionRun& run) {
   VANTOR_TRY_VOID(walked);
   if (run.progress != nullptr) run.progress->erase();
   const std::int64_t converted = run.commits.committed();
+  record.console << record.uncoloured_line();
   record.console << "Successfully converted " << converted << " geometries and wrote JSON file.\n";
 
   VANTOR_TRY(const std::string description, describe(record.features));
   VANTOR_TRY_VOID(write_description(api_folder / "features", description));
-  if (args.preview) VANTOR_TRY_VOID(write_preview(args.output_path, record.object_files));
+  if (args.preview) {
+    VANTOR_TRY_VOID(write_preview(args.output_path, record.object_files, legends_text(record)));
+  }
   if (record.skipped > 0) {
     record.errors << "Skipped " << record.skipped << " of " << converted + record.skipped
                   << " objects\n";

@@ -17,4 +17,30 @@ vantor::helper::Result<void> RunRecord::skip(const FailureSource& source,
   return {};
 }
 
+void RunRecord::leave_uncoloured(const std::string& reason) {
+  for (auto& [text, count] : left_uncoloured) {
+    if (text == reason) {
+      ++count;
+      return;
+    }
+  }
+  left_uncoloured.emplace_back(reason, 1);
+}
+
+std::string RunRecord::uncoloured_line() const {
+  std::int64_t left = 0;
+  for (const auto& entry : left_uncoloured) left += entry.second;
+  if (left == 0) return {};
+  std::string line = "Not colored: " + std::to_string(left) + " of " +
+                     std::to_string(left + coloured) + (left + coloured == 1 ? " object (" : " objects (");
+  bool first = true;
+  for (const auto& [text, count] : left_uncoloured) {
+    line += first ? "" : ", ";
+    first = false;
+    line += std::to_string(count) + ' ' + text;
+  }
+  line += ")\n";
+  return line;
+}
+
 }  // namespace vantor

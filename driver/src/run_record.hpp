@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "feature_entry.hpp"
@@ -32,6 +33,19 @@ struct RunRecord {
   std::vector<std::vector<std::string>> object_files;
   // Objects and files skipped with --keep-going.
   std::int64_t skipped = 0;
+  // With --color-by: objects coloured, and those left in their colour by reason, in the order
+  // the reasons first came up.
+  std::int64_t coloured = 0;
+  std::vector<std::pair<std::string, std::int64_t>> left_uncoloured;
+  // With --preview: the legend (JSON) of each coloured object, by number.
+  std::vector<std::pair<std::int64_t, std::string>> legends;
+
+  // Counts an object left in its colour for `reason`.
+  void leave_uncoloured(const std::string& reason);
+
+  // "Not colored: 2 of 9 objects (1 without the property porosity, 1 ...)\n", or nothing when
+  // every object was coloured.
+  std::string uncoloured_line() const;
 
   // Reports `source` as skipped: `Skipped <file>[ (<object>)]: "<message>"` on `errors`, and
   // counts it. Fails only for a path that is not valid UTF-8 (path_text).
