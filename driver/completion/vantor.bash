@@ -5,7 +5,8 @@
 
 _vantor_options='-h --help -V --version -i --input-path -o --output-path --target-platform
 --start-server -k --keep-going --all-gocad-extensions --all-objects --preview -j --jobs
---max-triangles --solid-boundary --mesh-lines --line-radius'
+--max-triangles --solid-boundary --mesh-lines --line-radius --color-by --color-map
+--color-range --grid-sections'
 
 _vantor() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=
@@ -28,8 +29,16 @@ _vantor() {
       mapfile -t COMPREPLY < <(compgen -W 'android ios both' -- "$cur")
       return
       ;;
-    -j | --jobs | --max-triangles | --line-radius)
+    -j | --jobs | --max-triangles | --line-radius | --color-range)
       return  # a number
+      ;;
+    --color-map)
+      mapfile -t COMPREPLY < <(compgen -W 'viridis cividis magma inferno plasma turbo gray' -- "$cur")
+      return
+      ;;
+    --color-by)
+      mapfile -t COMPREPLY < <(compgen -W 'auto elevation' -- "$cur")
+      return
       ;;
   esac
   # No operands: any other word is an option.
