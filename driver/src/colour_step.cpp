@@ -175,18 +175,16 @@ ColourScale continuous_scale(std::span<const double> values, const Args& args,
       scale.table = *table;
       scale.map_name = style->map_name.value_or("file");
     } else {
-      VANTOR_WARN(kTarget, object_name << ": colour map of " << style->property
-                                       << " not used (" << table.error().display()
-                                       << "), using " << kDefaultMap);
+      VANTOR_WARN(kTarget, object_name << ": colour map of " << style->property << " not used ("
+                                       << table.error().display() << "), using " << kDefaultMap);
     }
   } else if (style != nullptr && style->map_name) {
     if (const auto* table = vantor::geometry::named_colour_table(*style->map_name)) {
       scale.table = *table;
       scale.map_name = *style->map_name;
     } else {
-      VANTOR_WARN(kTarget, object_name << ": unknown colour map " << *style->map_name
-                                       << " of " << style->property << ", using "
-                                       << kDefaultMap);
+      VANTOR_WARN(kTarget, object_name << ": unknown colour map " << *style->map_name << " of "
+                                       << style->property << ", using " << kDefaultMap);
     }
   }
   if (args.color_range) {
@@ -216,10 +214,9 @@ ColourScale continuous_scale(std::span<const double> values, const Args& args,
 ColourScale object_scale(std::span<const double> values, const Args& args,
                          const vantor::parsers::PropertyStyle* style, bool elevation,
                          const std::string& object_name) {
-  const bool styled =
-      !args.color_map.empty() || args.color_range ||
-      (style != nullptr && (style->control_points || style->map_name || style->low_clip ||
-                            style->high_clip));
+  const bool styled = !args.color_map.empty() || args.color_range ||
+                      (style != nullptr && (style->control_points || style->map_name ||
+                                            style->low_clip || style->high_clip));
   if (!styled && !elevation) {
     if (auto categories = vantor::geometry::category_values(values)) {
       return vantor::geometry::categorical_scale(std::move(*categories));
@@ -339,9 +336,9 @@ Result<std::vector<Geometry>> voxet_meshes(const vantor::geometry::RegularGrid& 
   if (no_data) clear_values(faces, property);
   meshes.emplace_back(std::move(faces));
   for (const SectionPlane& plane : args.grid_sections) {
-    VANTOR_TRY(Tin section, vantor::geometry::grid_section(grid, values, keys,
-                                                           grid_axis(plane.axis), plane.fraction,
-                                                           property));
+    VANTOR_TRY(Tin section,
+               vantor::geometry::grid_section(grid, values, keys, grid_axis(plane.axis),
+                                              plane.fraction, property));
     if (section.triangles.empty()) continue;
     if (no_data) clear_values(section, property);
     meshes.emplace_back(std::move(section));
@@ -350,8 +347,8 @@ Result<std::vector<Geometry>> voxet_meshes(const vantor::geometry::RegularGrid& 
 }
 
 Result<std::vector<Geometry>> s_grid_meshes(const vantor::geometry::SGrid& grid,
-                                            const std::string& property,
-                                            const ColourScale& scale, const Args& args) {
+                                            const std::string& property, const ColourScale& scale,
+                                            const Args& args) {
   const Property* p = find_numeric(grid.header.properties, property);
   if (p == nullptr) return ErrorReport::message("SGrid property " + property + " has no values");
   const std::vector<std::uint16_t> keys = keys_of(scale, *scalar_values(p->values));
@@ -359,8 +356,7 @@ Result<std::vector<Geometry>> s_grid_meshes(const vantor::geometry::SGrid& grid,
   VANTOR_TRY(Tin faces, vantor::geometry::s_grid_coloured_faces(grid, *p, keys));
   meshes.emplace_back(std::move(faces));
   for (const SectionPlane& plane : args.grid_sections) {
-    VANTOR_TRY(Tin section, vantor::geometry::s_grid_section(grid, *p, keys,
-                                                             grid_axis(plane.axis),
+    VANTOR_TRY(Tin section, vantor::geometry::s_grid_section(grid, *p, keys, grid_axis(plane.axis),
                                                              plane.fraction));
     if (section.triangles.empty()) continue;
     meshes.emplace_back(std::move(section));
@@ -408,8 +404,7 @@ Result<Geometry> prepare_colouring(Geometry geometry, const vantor::parsers::Obj
   colouring.property = *property;
   colouring.no_data = !any_finite(values);
   if (colouring.no_data) {
-    VANTOR_WARN(kTarget, name << ": every value of " << *property
-                              << " is no data: shown in grey");
+    VANTOR_WARN(kTarget, name << ": every value of " << *property << " is no data: shown in grey");
   }
   colouring.scale = object_scale(values, args, style, elevation, name);
   if (style != nullptr && style->unit) colouring.unit = *style->unit;
@@ -423,9 +418,8 @@ Result<Geometry> prepare_colouring(Geometry geometry, const vantor::parsers::Obj
       std::vector<Geometry> meshes;
       for (Geometry& part : parts) {
         const auto* grid = part.get_if<vantor::geometry::Voxet>();
-        const auto& regular = grid != nullptr
-                                  ? grid->grid
-                                  : part.get_if<vantor::geometry::PlainVoxet>()->grid;
+        const auto& regular =
+            grid != nullptr ? grid->grid : part.get_if<vantor::geometry::PlainVoxet>()->grid;
         VANTOR_TRY(std::vector<Geometry> made,
                    voxet_meshes(regular, *property, colouring.scale, colouring.no_data, args));
         for (Geometry& m : made) meshes.push_back(std::move(m));
@@ -468,8 +462,8 @@ Result<vantor::writers::SurfaceTexture> surface_texture(const Geometry& geometry
                                   " part cannot carry a colour texture");
     }
     const Property* p = find_numeric(tin->header.properties, colouring.property);
-    std::vector<double> values = p != nullptr ? *scalar_values(p->values)
-                                              : std::vector<double>(tin->vertices.size(), kNaN);
+    std::vector<double> values =
+        p != nullptr ? *scalar_values(p->values) : std::vector<double>(tin->vertices.size(), kNaN);
     values.resize(tin->vertices.size(), kNaN);
     if (!colouring.per_face) {
       for (double v : values) texture.st.push_back(scale.st(v));
@@ -497,8 +491,7 @@ std::string coloured_line(const std::string& name, const ObjectColouring& colour
     line += std::to_string(scale.categories.size()) +
             (scale.categories.size() == 1 ? " category" : " categories");
   } else {
-    line += number_text(scale.low) + " to " + number_text(scale.high) + " (" + scale.map_name +
-            ")";
+    line += number_text(scale.low) + " to " + number_text(scale.high) + " (" + scale.map_name + ")";
   }
   line += '\n';
   return line;

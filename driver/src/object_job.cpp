@@ -148,10 +148,9 @@ void ObjectJob::run() {
     Result<Geometry> read_geometry = read();
     if (read_geometry && colours_by_property(args)) {
       const auto* gocad_object = std::get_if<GocadObject>(&order_.source);
-      read_geometry =
-          prepare_colouring(std::move(read_geometry).value(),
-                            gocad_object != nullptr ? &gocad_object->header : nullptr, args,
-                            colour_choice_);
+      read_geometry = prepare_colouring(std::move(read_geometry).value(),
+                                        gocad_object != nullptr ? &gocad_object->header : nullptr,
+                                        args, colour_choice_);
     }
     if (read_geometry && prepares_for_phone(args)) {
       read_geometry =
@@ -208,8 +207,7 @@ Result<void> ObjectJob::commit() {
   if (colour_choice_.colouring) {
     ++record.coloured;
     if (context_.args.preview) {
-      record.legends.emplace_back(number_,
-                                  legend_json(*colour_choice_.colouring, texture_file_));
+      record.legends.emplace_back(number_, legend_json(*colour_choice_.colouring, texture_file_));
     }
   } else if (colours_by_property(context_.args)) {
     record.leave_uncoloured(colour_choice_.left_out);

@@ -32,7 +32,8 @@ std::string RunRecord::uncoloured_line() const {
   for (const auto& entry : left_uncoloured) left += entry.second;
   if (left == 0) return {};
   std::string line = "Not colored: " + std::to_string(left) + " of " +
-                     std::to_string(left + coloured) + (left + coloured == 1 ? " object (" : " objects (");
+                     std::to_string(left + coloured) +
+                     (left + coloured == 1 ? " object (" : " objects (");
   bool first = true;
   for (const auto& [text, count] : left_uncoloured) {
     line += first ? "" : ", ";
