@@ -17,7 +17,7 @@ case "${1:-}" in
     ;;
 esac
 
-packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libmeshoptimizer-dev)
+packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libmeshoptimizer-dev libpng-dev)
 if ! $program_only; then
   packages+=(
     clang libclang-rt-14-dev

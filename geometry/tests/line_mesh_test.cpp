@@ -176,3 +176,76 @@ TEST(MeshLines, RefusesNaNAndStaysFiniteAtTheLimitsOfADouble) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Points Float64 column named "depth" holding each vertex's x (missing at `missing_at`), and
+// a Cells column that has no place on the new vertices.
+void add_depth(GeometryHeader& header, const std::vector<Point>& vertices, std::size_t missing_at) {
+  Property depth;
+  depth.name = "depth";
+  Property cells;
+  cells.name = "per_segment";
+  cells.alignment = PropertyAlignment::Cells;
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    if (i == missing_at) {
+      depth.push_missing();
+    } else {
+      ASSERT_TRUE(depth.push_value(PropertyValue{std::optional<double>{vertices[i].x}}));
+    }
+    ASSERT_TRUE(cells.push_value(PropertyValue{std::optional<double>{1.0}}));
+  }
+  header.properties = {depth, cells};
+}
+
+}  // namespace
+
+TEST(MeshLines, NewVerticesCarryTheirSourceVertexValues) {
+  // Vertices 10 apart along x: a new vertex lies within a radius or two of its source vertex.
+  std::vector<Point> vertices;
+  for (int i = 0; i <= 40; ++i) vertices.push_back({10.0 * i, (i % 3) * 2.0, 0});
+  MultiLine well = line(vertices, path(vertices.size()));
+  add_depth(well.header, vertices, 7);
+  PointSet samples;
+  samples.header.name = "Samples";
+  samples.vertices = vertices;
+  add_depth(samples.header, vertices, 7);
+
+  struct Case {
+    const char* what;
+    Geometry geometry;
+    std::size_t budget;
+  };
+
+  const Case cases[] = {
+      {"tube", Geometry(well), 0},
+      {"thinned tube", Geometry(well), 100},
+      {"markers", Geometry(samples), 0},
+      {"some markers", Geometry(samples), 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LineMeshes made;
+    const Tin tin = meshed(c.geometry, {0.5, c.budget}, made);
+    ASSERT_EQ(tin.header.properties.size(), 1u);  // the Cells column is left out
+    const Property& depth = tin.header.properties[0];
+    EXPECT_EQ(depth.name, "depth");
+    EXPECT_EQ(depth.alignment, PropertyAlignment::Points);
+    ASSERT_EQ(depth.values.size(), tin.vertices.size());
+    const auto& column = std::get<Float64Column>(depth.values.column());
+    std::size_t missing = 0;
+    for (std::size_t v = 0; v < tin.vertices.size(); ++v) {
+      const double source_x = 10.0 * std::round(tin.vertices[v].x / 10.0);
+      if (source_x == 70.0) {
+        EXPECT_TRUE(column.is_missing(v)) << v;
+        ++missing;
+      } else {
+        ASSERT_FALSE(column.is_missing(v)) << v;
+        EXPECT_EQ(*column.get(v), source_x) << v;
+      }
+    }
+    if (c.budget == 0) {
+      EXPECT_EQ(missing, 6u);  // one ring or one octahedron
+    }
+  }
+}

@@ -18,6 +18,7 @@
 #include "test_folder.hpp"
 #include "writer_helper/chunked_items.hpp"
 #include "writers/obj_writer.hpp"
+#include "writers/surface_texture.hpp"
 #include "writers/usd_writer.hpp"
 #include "writers/writer_context.hpp"
 
@@ -111,7 +112,32 @@ struct Case {
   const char* name;
   std::function<Geometry()> make;
   bool normals = false;  // OBJ normals too
+  // A colour texture for the geometry, when set.
+  std::function<vantor::writers::SurfaceTexture(const Geometry&)> texture = {};
 };
+
+// Ramp coordinates per vertex of every part, or a palette of 256 entries named per triangle.
+vantor::writers::SurfaceTexture ramp(const Geometry& g, bool per_face) {
+  vantor::writers::SurfaceTexture texture{"Ramp.png", per_face, {}, {}};
+  std::vector<const Tin*> tins;
+  if (const auto* c = g.get_if<Collection>()) {
+    for (const Geometry& part : c->parts) tins.push_back(part.get_if<Tin>());
+  } else {
+    tins.push_back(g.get_if<Tin>());
+  }
+  if (per_face) {
+    for (int k = 0; k < 256; ++k) texture.st.push_back({(k + 0.5f) / 256, 0.25f});
+  }
+  for (const Tin* tin : tins) {
+    for (const Point& p : tin->vertices) {
+      if (!per_face) texture.st.push_back({static_cast<float>(std::fmod(p.z, 1.0)), 0.25f});
+    }
+    for (std::size_t t = 0; t < tin->triangles.size(); ++t) {
+      if (per_face) texture.face_st.push_back(static_cast<std::uint32_t>(t * 7 % 256));
+    }
+  }
+  return texture;
+}
 
 // Sizes: a chunk holds about 8 000 points or 15 000 faces, so the large cases run as many
 // chunks, with chunk ends inside parts and parts shorter than a chunk.
@@ -147,6 +173,15 @@ const std::vector<Case>& cases() {
                                   texture("tex_v", tin.vertices.size(), 7, 3.1e-6)};
          return collection({Geometry(std::move(tin))});
        }},
+      {"textured per vertex",
+       [] { return Geometry(sheet("Ramp", 300, 220, 512345.11, 7012345.37)); }, false,
+       [](const Geometry& g) { return ramp(g, false); }},
+      {"textured per face",
+       [] {
+         return collection(
+             {Geometry(sheet("Ramp", 250, 170, 0, 0)), Geometry(sheet("b", 190, 160, 10, 10))});
+       },
+       false, [](const Geometry& g) { return ramp(g, true); }},
       {"large elevation grid",
        [] { return Geometry(ElevationGrid{grid("Grid", 260, 240, 100, 200, 10)}); }},
       // Meshed on a pool in one part per thread, which the writers read in order.
@@ -171,7 +206,10 @@ class ChunkedWriters : public writers_test::TestFolder {
     ctx.set_pool(pool);
     vantor::writers::obj::ObjWriterOptions options;
     options.write_normals = c.normals;
-    auto written = usd ? vantor::writers::usd::write_file(g, ctx)
+    std::optional<vantor::writers::SurfaceTexture> texture;
+    if (c.texture) texture = c.texture(g);
+    options.texture = texture ? &*texture : nullptr;
+    auto written = usd ? vantor::writers::usd::write_file(g, ctx, options.texture)
                        : vantor::writers::obj::write_file(g, ctx, options);
     auto closed = ctx.close();
     std::map<std::string, std::string> out;
@@ -187,6 +225,10 @@ TEST_F(ChunkedWriters, EveryThreadCountWritesTheSameBytes) {
     for (bool usd : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (usd ? " usd" : " obj"));
       const auto expected = write(c, g, usd, nullptr, "none");
+      // A texture that fits is written, not refused.
+      if (c.texture) {
+        ASSERT_EQ(expected.at(""), "");
+      }
       for (unsigned threads : {1U, 2U, 4U}) {
         ThreadPool pool(threads);
         const auto got = write(c, g, usd, &pool, std::to_string(threads));

@@ -7,12 +7,14 @@
 #include "geometry/geometry.hpp"
 #include "geometry/property/property.hpp"
 #include "test_folder.hpp"
+#include "writers/surface_texture.hpp"
 #include "writers/usd_writer.hpp"
 #include "writers/writer_context.hpp"
 
 namespace {
 
 using namespace vantor::geometry;
+using vantor::writers::SurfaceTexture;
 using vantor::writers::WriterContext;
 namespace obj = vantor::writers::obj;
 
@@ -210,6 +212,113 @@ TEST_F(ObjWriter, EmptyCollectionWritesHeaderAndMaterial) {
   ASSERT_EQ(write(Geometry(c)), "");
   EXPECT_EQ(read("Nothing.obj"), "mtllib Nothing_1.mtl\nusemtl mtl\no Nothing\n");
   EXPECT_EQ(read("Nothing_1.mtl"), kGreyMtl);
+}
+
+// Two triangles over a unit square.
+Tin square() {
+  Tin tin;
+  tin.header.name = "Ramp";
+  tin.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  tin.triangles = {Triangle{{0, 1, 2}}, Triangle{{0, 2, 3}}};
+  return tin;
+}
+
+const SurfaceTexture kPerVertex{
+    "Ramp_3.png", false, {{0.125f, 0.25f}, {0.375f, 0.25f}, {0.625f, 0.25f}, {0.5f, 0.75f}}, {}};
+const SurfaceTexture kPerFace{"Ramp_3.png", true, {{0.5f, 0.75f}, {0.0019531f, 0.25f}}, {1, 0}};
+constexpr const char* kSquareHead =
+    "mtllib Ramp_1.mtl\nusemtl mtl\no Ramp\nv 0 0 0 1.0\nv 1 0 0 1.0\nv 1 0 1 1.0\nv 0 0 1 1.0\n";
+
+TEST_F(ObjWriter, TexturedSquareByteForByte) {
+  Tin faded = square();
+  faded.header.metadata.emplace_back(PropertyName::color(), Color{0.5f, 1, 0, 0});
+
+  struct Case {
+    const char* sub;
+    Tin tin;
+    const SurfaceTexture& texture;
+    const char* after_vertices;
+    const char* alpha;
+  } cases[] = {
+      {"vertex", square(), kPerVertex,
+       "vt 0.125 0.25\nvt 0.375 0.25\nvt 0.625 0.25\nvt 0.5 0.75\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n",
+       "1"},
+      {"face", square(), kPerFace, "vt 0.5 0.75\nvt 0.0019531 0.25\nf 1/2 2/2 3/2\nf 1/1 3/1 4/1\n",
+       "1"},
+      // The object's colour gives way to the image; its opacity stays.
+      {"faded", faded, kPerFace, "vt 0.5 0.75\nvt 0.0019531 0.25\nf 1/2 2/2 3/2\nf 1/1 3/1 4/1\n",
+       "0.5"},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sub);
+    obj::ObjWriterOptions options;
+    options.texture = &c.texture;
+    ASSERT_EQ(write(Geometry(c.tin), options, c.sub), "");
+    EXPECT_EQ(read(std::string(c.sub) + "/Ramp.obj"), std::string(kSquareHead) + c.after_vertices);
+    EXPECT_EQ(read(std::string(c.sub) + "/Ramp_1.mtl"),
+              std::string("newmtl mtl\nKa 1 1 1\nKd 1 1 1\nKs 0.0 0.0 0.0\nd ") + c.alpha +
+                  "\nmap_Kd Ramp_3.png\n");
+  }
+}
+
+TEST_F(ObjWriter, TexturedPartsUseRelativeIndicesAndTheirShare) {
+  Collection c;
+  c.header.name = "Ramp";
+  c.parts = {Geometry(square()), Geometry(triangle())};
+  const SurfaceTexture per_vertex{"R.png",
+                                  false,
+                                  {{0, 0.25f},
+                                   {0.1f, 0.25f},
+                                   {0.2f, 0.25f},
+                                   {0.3f, 0.25f},
+                                   {0.4f, 0.25f},
+                                   {0.5f, 0.25f},
+                                   {1, 0.75f}},
+                                  {}};
+  const SurfaceTexture per_face{"R.png", true, {{0.5f, 0.75f}, {0.25f, 0.25f}}, {1, 0, 1}};
+
+  struct Case {
+    const char* sub;
+    const SurfaceTexture& texture;
+    const char* second_part;
+  } cases[] = {
+      {"vertex", per_vertex,
+       "s group_1\nv 0 0 0 1.0\nv 1 0 0 1.0\nv 0 0 1 1.0\n"
+       "vt 0.4 0.25\nvt 0.5 0.25\nvt 1 0.75\nf -3/-3 -2/-2 -1/-1\n"},
+      // Each part repeats the palette, so that its relative vt indices stay inside it.
+      {"face", per_face,
+       "s group_1\nv 0 0 0 1.0\nv 1 0 0 1.0\nv 0 0 1 1.0\n"
+       "vt 0.5 0.75\nvt 0.25 0.25\nf -3/-1 -2/-1 -1/-1\n"},
+  };
+
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sub);
+    obj::ObjWriterOptions options;
+    options.texture = &k.texture;
+    ASSERT_EQ(write(Geometry(c), options, k.sub), "");
+    const std::string text = read(std::string(k.sub) + "/Ramp.obj");
+    const auto second = text.find("s group_1\n");
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_EQ(text.substr(second), k.second_part);
+    EXPECT_NE(
+        text.find(k.texture.per_face ? "vt 0.25 0.25\nf -4/-1 -3/-1 -2/-1\nf -4/-2 -2/-2 -1/-2\n"
+                                     : "vt 0.3 0.25\nf -4/-4 -3/-3 -2/-2\nf -4/-4 -2/-2 -1/-1\n"),
+        std::string::npos)
+        << text;
+  }
+}
+
+TEST_F(ObjWriter, TextureOnOtherKindsWritesNothing) {
+  Tetrahedral solid;
+  solid.header.name = "Solid";
+  obj::ObjWriterOptions options;
+  options.texture = &kPerVertex;
+  EXPECT_EQ(write(Geometry(solid), options),
+            "OBJ-Writer: a texture needs a triangle mesh, not a Tetrahedral");
+  EXPECT_EQ(write(Geometry(triangle()), options),
+            "OBJ-Writer: the texture has 4 coordinates for 3 vertices");
+  EXPECT_FALSE(std::filesystem::exists(dir_) && !std::filesystem::is_empty(dir_));
 }
 
 }  // namespace

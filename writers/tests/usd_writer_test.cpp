@@ -2,25 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "geometry/geometry.hpp"
 #include "geometry/property/property.hpp"
 #include "test_folder.hpp"
+#include "writers/surface_texture.hpp"
 #include "writers/writer_context.hpp"
 
 namespace {
 
 using namespace vantor::geometry;
+using vantor::writers::SurfaceTexture;
 using vantor::writers::WriterContext;
 namespace usd = vantor::writers::usd;
 
 class UsdWriter : public writers_test::TestFolder {
  protected:
   // Writes `g` through a fresh context and returns the error text, or "" on success.
-  std::string write(const Geometry& g) {
+  std::string write(const Geometry& g, const SurfaceTexture* texture = nullptr) {
     WriterContext ctx(dir_);
-    auto written = usd::write_file(g, ctx);
+    auto written = usd::write_file(g, ctx, texture);
     auto closed = ctx.close();
     if (!written) return written.error().display();
     if (!closed) return closed.error().display();
@@ -195,6 +198,196 @@ TEST_F(UsdWriter, RefusedKindsWriteNothing) {
   EXPECT_EQ(write(Geometry(ps)), "Pointset does not support USD-Writer");
   Collection empty;
   EXPECT_EQ(write(Geometry(empty)), "The collection is empty.");
+  EXPECT_FALSE(std::filesystem::exists(dir_) && !std::filesystem::is_empty(dir_));
+}
+
+// Two triangles over a unit square.
+Tin square(std::string name) {
+  Tin tin;
+  tin.header.name = std::move(name);
+  tin.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  tin.triangles = {Triangle{{0, 1, 2}}, Triangle{{0, 2, 3}}};
+  return tin;
+}
+
+SurfaceTexture per_vertex_ramp() {
+  return {
+      "Ramp_3.png", false, {{0.125f, 0.25f}, {0.375f, 0.25f}, {0.625f, 0.25f}, {0.5f, 0.75f}}, {}};
+}
+
+TEST_F(UsdWriter, TexturedDocumentByteForByte) {
+  const SurfaceTexture texture = per_vertex_ramp();
+  ASSERT_EQ(write(square("Ramp"), &texture), "");
+  EXPECT_EQ(read("Ramp.usda"), R"(#usda 1.0
+(
+    defaultPrim = "mesh"
+    upAxis = "Y"
+)
+
+def Xform "mesh" (
+    assetInfo = {
+        asset identifier = @Ramp.usda@
+        string name = "Ramp.usda"
+    }
+    kind = "component"
+)
+{
+    def Scope "Geom"
+    {
+        def Mesh "mesh"
+        {
+            float3[] extent = [(0, 0, -1), (1, 0, -0)]
+            int[] faceVertexCounts = [3, 3]
+            int[] faceVertexIndices = [0, 1, 2, 0, 2, 3]
+            rel material:binding = </mesh/Materials/meshMaterial>
+            point3f[] points = [(0, 0, -0), (1, 0, -0), (1, 0, -1), (0, 0, -1)]
+            texCoord2f[] primvars:st = [(0.125, 0.25), (0.375, 0.25), (0.625, 0.25), (0.5, 0.75)] (
+                interpolation = "vertex"
+            )
+            uniform token subdivisionScheme = "none"
+            uniform bool doubleSided = 1
+        }
+    }
+
+    def Scope "Materials"
+    {
+        def Material "meshMaterial"
+        {
+            token outputs:surface.connect = </mesh/Materials/meshMaterial/PBRShader.outputs:surface>
+
+            def Shader "PBRShader"
+            {
+                uniform token info:id = "UsdPreviewSurface"
+                color3f inputs:diffuseColor.connect = </mesh/Materials/meshMaterial/ColourRamp.outputs:rgb>
+                token outputs:surface
+            }
+
+            def Shader "ColourRamp"
+            {
+                uniform token info:id = "UsdUVTexture"
+                asset inputs:file = @Ramp_3.png@
+                float2 inputs:st.connect = </mesh/Materials/meshMaterial/StReader.outputs:result>
+                token inputs:wrapS = "clamp"
+                token inputs:wrapT = "clamp"
+                float3 outputs:rgb
+            }
+
+            def Shader "StReader"
+            {
+                uniform token info:id = "UsdPrimvarReader_float2"
+                string inputs:varname = "st"
+                float2 outputs:result
+            }
+        }
+    }
+})");
+}
+
+// The lines between the points and the mesh's closing settings.
+std::string st_block(const std::string& doc) {
+  const auto begin = doc.find('\n', doc.find("point3f[] points")) + 1;
+  return doc.substr(begin, doc.find("            uniform token subdivisionScheme") - begin);
+}
+
+TEST_F(UsdWriter, TextureCoordinatesPerVertexPerFaceAndOverParts) {
+  // The merged mesh takes its first part's name.
+  const auto two_parts = [](std::string name) {
+    Collection parts;
+    parts.parts = {Geometry(square(std::move(name))), Geometry(triangle("Second"))};
+    return Geometry(std::move(parts));
+  };
+
+  struct Case {
+    const char* name;
+    Geometry geometry;
+    SurfaceTexture texture;
+    const char* block;
+  } cases[] = {
+      {"Vertex", Geometry(square("Vertex")), per_vertex_ramp(),
+       "            texCoord2f[] primvars:st = [(0.125, 0.25), (0.375, 0.25), (0.625, 0.25), "
+       "(0.5, 0.75)] (\n                interpolation = \"vertex\"\n            )\n"},
+      {"Face",
+       Geometry(square("Face")),
+       {"Face_3.png", true, {{0.5f, 0.75f}, {0.0019531f, 0.25f}}, {1, 0}},
+       "            texCoord2f[] primvars:st = [(0.5, 0.75), (0.0019531, 0.25)] (\n"
+       "                interpolation = \"faceVarying\"\n            )\n"
+       "            int[] primvars:st:indices = [1, 1, 1, 0, 0, 0]\n"},
+      // The parts' coordinates follow each other as their points do.
+      {"Parts",
+       two_parts("Parts"),
+       {"Parts_3.png",
+        false,
+        {{0, 0.25f},
+         {0.1f, 0.25f},
+         {0.2f, 0.25f},
+         {0.3f, 0.25f},
+         {0.4f, 0.25f},
+         {0.5f, 0.25f},
+         {1, 0.75f}},
+        {}},
+       "            texCoord2f[] primvars:st = [(0, 0.25), (0.1, 0.25), (0.2, 0.25), (0.3, 0.25), "
+       "(0.4, 0.25), (0.5, 0.25), (1, 0.75)] (\n"
+       "                interpolation = \"vertex\"\n            )\n"},
+      {"PartFaces",
+       two_parts("PartFaces"),
+       {"PartFaces_3.png", true, {{0.25f, 0.25f}}, {0, 0, 0}},
+       "            texCoord2f[] primvars:st = [(0.25, 0.25)] (\n"
+       "                interpolation = \"faceVarying\"\n            )\n"
+       "            int[] primvars:st:indices = [0, 0, 0, 0, 0, 0, 0, 0, 0]\n"},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(write(c.geometry, &c.texture), "");
+    const std::string doc = read(std::string(c.name) + ".usda");
+    EXPECT_EQ(st_block(doc), c.block);
+    EXPECT_EQ(line_of(doc, "asset inputs:file = "), "@" + c.texture.image_file + "@");
+  }
+}
+
+TEST_F(UsdWriter, ImageNameIsAnAssetPath) {
+  SurfaceTexture texture = per_vertex_ramp();
+  texture.image_file = "a@b_3.png";
+  ASSERT_EQ(write(square("a@b"), &texture), "");
+  EXPECT_EQ(line_of(read("a@b.usda"), "asset inputs:file = "), "@a%40b_3.png@");
+}
+
+TEST_F(UsdWriter, TextureThatDoesNotFitWritesNothing) {
+  Tetrahedral solid;
+  solid.header.name = "Solid";
+  solid.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  solid.tetrahedra = {Tetrahedron{{0, 1, 2, 3}}};
+  Collection mixed;
+  MultiLine line;
+  line.header.name = "Line";
+  mixed.parts = {Geometry(square("Mixed")), Geometry(line)};
+  SurfaceTexture short_list = per_vertex_ramp();
+  short_list.st.pop_back();
+  SurfaceTexture not_finite = per_vertex_ramp();
+  not_finite.st[2][1] = std::numeric_limits<float>::quiet_NaN();
+  const SurfaceTexture ramp = per_vertex_ramp();
+  const SurfaceTexture few_faces{"F.png", true, {{0.5f, 0.75f}}, {0}};
+  const SurfaceTexture beyond_palette{"F.png", true, {{0.5f, 0.75f}}, {0, 1}};
+
+  struct Case {
+    Geometry geometry;
+    const SurfaceTexture& texture;
+    const char* error;
+  } cases[] = {
+      {Geometry(solid), ramp, "USD-Writer: a texture needs a triangle mesh, not a Tetrahedral"},
+      {Geometry(mixed), ramp, "USD-Writer: a texture needs a triangle mesh, not a MultiLine"},
+      {Geometry(square("Short")), short_list,
+       "USD-Writer: the texture has 3 coordinates for 4 vertices"},
+      {Geometry(square("NaN")), not_finite, "USD-Writer: texture coordinate 2 is not finite"},
+      {Geometry(square("Few")), few_faces,
+       "USD-Writer: the texture has 1 face entries for 2 triangles"},
+      {Geometry(square("Beyond")), beyond_palette,
+       "USD-Writer: triangle 1 names coordinate 1 of a palette of 1"},
+  };
+
+  for (const Case& c : cases) {
+    EXPECT_EQ(write(c.geometry, &c.texture), c.error);
+  }
   EXPECT_FALSE(std::filesystem::exists(dir_) && !std::filesystem::is_empty(dir_));
 }
 

@@ -15,6 +15,7 @@
 
 #include "finite_coordinates.hpp"
 #include "geometry/phone/simplify_mesh.hpp"
+#include "geometry/property/property.hpp"
 #include "parts_or_whole.hpp"
 
 namespace vantor::geometry {
@@ -272,8 +273,11 @@ std::size_t leave_out(const std::vector<Point>& vertices, std::vector<Polyline>&
   return left_out;
 }
 
-// Appends an octahedron of `radius` around `centre`.
-void add_marker(Tin& mesh, Vec centre, double radius) {
+// Appends an octahedron of `radius` around point `at` of `vertices`; `source` gets `at` for each
+// new vertex.
+void add_marker(Tin& mesh, std::vector<std::size_t>& source, const std::vector<Point>& vertices,
+                std::size_t at, double radius) {
+  const Vec centre = vec(vertices[at]);
   const std::size_t base = mesh.vertices.size();
   const Vec offsets[6] = {{radius, 0, 0},  {-radius, 0, 0}, {0, radius, 0},
                           {0, -radius, 0}, {0, 0, radius},  {0, 0, -radius}};
@@ -281,6 +285,7 @@ void add_marker(Tin& mesh, Vec centre, double radius) {
     const Vec p = centre + o;
     mesh.vertices.push_back({p.x, p.y, p.z});
   }
+  source.insert(source.end(), 6, at);
   for (std::size_t sx = 0; sx < 2; ++sx) {
     for (std::size_t sy = 2; sy < 4; ++sy) {
       for (std::size_t sz = 4; sz < 6; ++sz) {
@@ -296,8 +301,10 @@ void add_marker(Tin& mesh, Vec centre, double radius) {
   }
 }
 
-// Appends the tube of one line (at least two points).
-void add_tube(Tin& mesh, const std::vector<Point>& vertices, const Polyline& line, double radius) {
+// Appends the tube of one line (at least two points); `source` gets, for each new vertex, the
+// line vertex whose ring it belongs to (the caps reuse the end rings).
+void add_tube(Tin& mesh, std::vector<std::size_t>& source, const std::vector<Point>& vertices,
+              const Polyline& line, double radius) {
   const std::size_t n = line.vertices.size();
   const std::size_t segments = line.closed ? n : n - 1;
   std::vector<Vec> p(n);
@@ -329,6 +336,7 @@ void add_tube(Tin& mesh, const std::vector<Point>& vertices, const Polyline& lin
       const Vec q = p[i] + o - in * (dot(o, mitre) / slant);
       mesh.vertices.push_back({q.x, q.y, q.z});
     }
+    source.insert(source.end(), kSides, line.vertices[i]);
     // Carry the frame on to the next segment without twisting it.
     const Vec slid = u - in * (dot(u, mitre) / slant);
     Vec next = slid - out * dot(slid, out);
@@ -371,6 +379,23 @@ struct Shape {
   bool points = false;
   std::size_t full = 0;  // triangles at full detail
 };
+
+// The Points columns of `properties` (one entry per old vertex) carried to the new vertices:
+// entry j is the entry of old vertex source[j]. Cells columns and columns of another length are
+// left out: they do not describe the old vertices.
+std::vector<Property> carried(const std::vector<Property>& properties, std::size_t old_vertices,
+                              const std::vector<std::size_t>& source) {
+  std::vector<Property> out;
+  for (const Property& property : properties) {
+    if (property.alignment != PropertyAlignment::Points) continue;
+    if (property.values.size() != old_vertices) continue;
+    Property column = property.empty_like();
+    column.values.reserve(source.size());
+    for (std::size_t from : source) column.values.push(property.value_at(from));
+    out.push_back(std::move(column));
+  }
+  return out;
+}
 
 double default_radius(const std::vector<Shape>& shapes) {
   bool any = false;
@@ -432,7 +457,9 @@ Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options, L
     const std::vector<Point>& vertices = *shape.vertices;
     Tin mesh;
     mesh.header = std::move(shape.part->header());
+    const std::vector<Property> properties = std::move(mesh.header.properties);
     mesh.header.properties.clear();
+    std::vector<std::size_t> source;  // per new vertex, the old vertex it was made from
     if (shape.points) {
       made.points += vertices.size();
       const std::size_t keep = std::min(vertices.size(), shares[i] / kMarkerTriangles);
@@ -443,7 +470,7 @@ Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options, L
         // Evenly spaced through the list, the first point always among them.
         const std::size_t at =
             static_cast<std::size_t>((static_cast<unsigned long long>(k) * vertices.size()) / keep);
-        add_marker(mesh, vec(vertices[at]), radius);
+        add_marker(mesh, source, vertices, at, radius);
       }
     } else {
       if (shape.full > shares[i]) {
@@ -453,12 +480,13 @@ Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options, L
       }
       for (const Polyline& line : shape.lines) {
         if (line.vertices.size() < 2) {
-          add_marker(mesh, vec(vertices[line.vertices[0]]), radius);
+          add_marker(mesh, source, vertices, line.vertices[0], radius);
         } else {
-          add_tube(mesh, vertices, line, radius);
+          add_tube(mesh, source, vertices, line, radius);
         }
       }
     }
+    mesh.header.properties = carried(properties, vertices.size(), source);
     made.to += mesh.triangles.size();
     *shape.part = Geometry(std::move(mesh));
   }

@@ -5,6 +5,7 @@
 
 #include "geometry/geometry.hpp"
 #include "helper/result.hpp"
+#include "writers/surface_texture.hpp"
 #include "writers/writer_context.hpp"
 
 namespace vantor::writers::obj {
@@ -20,6 +21,9 @@ struct ObjWriterOptions {
   bool mirror = true;
   // Also write one normal per vertex of a triangle mesh (strict: degenerate input fails).
   bool write_normals = false;
+  // Colours a triangle mesh with this texture: "vt" lines, faces "f v/vt ...", and a white
+  // material whose map_Kd names the image. Null: the material takes the object's colour.
+  const SurfaceTexture* texture = nullptr;
 };
 
 // Writes `geometry` as "<name>.obj" with one material in "<name>.mtl" (names from the
@@ -27,7 +31,8 @@ struct ObjWriterOptions {
 // "s group_<i>" with relative indices. Grids are converted to triangle meshes. Fails with
 // "Tetrahedron based geometries are currently not supported by the obj writer." or "Voxets are
 // not supported by the obj writer." (earlier parts stay written), a conversion or normal
-// error, the error of open_file, or a write error. The files stay open in the context.
+// error, the error of open_file, or a write error; with a texture that does not fit (see
+// check_texture_fits) before any file is named. The files stay open in the context.
 vantor::helper::Result<void> write_file(const vantor::geometry::Geometry& geometry,
                                         WriterContext& context,
                                         const ObjWriterOptions& options = {});

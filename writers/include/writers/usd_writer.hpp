@@ -2,6 +2,7 @@
 
 #include "geometry/geometry.hpp"
 #include "helper/result.hpp"
+#include "writers/surface_texture.hpp"
 #include "writers/writer_context.hpp"
 
 namespace vantor::writers::usd {
@@ -12,7 +13,11 @@ namespace vantor::writers::usd {
 // with UnsupportedGeometryType for point sets, lines and voxets, with the merge or conversion
 // error, or with the error of open_file; write errors of the file are returned too. The file
 // stays open in the context: the caller closes the context after its last writer.
+// With `texture` the mesh takes its texture coordinates (primvars:st) and a material that reads
+// its diffuse colour from the image; only a Tin or a collection of Tin parts takes one, with
+// coordinates that fit it, else the call fails before naming the file (check_texture_fits).
 vantor::helper::Result<void> write_file(const vantor::geometry::Geometry& geometry,
-                                        WriterContext& context);
+                                        WriterContext& context,
+                                        const SurfaceTexture* texture = nullptr);
 
 }  // namespace vantor::writers::usd

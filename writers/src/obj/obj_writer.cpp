@@ -1,5 +1,6 @@
 #include "writers/obj_writer.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "writer_helper/index_texts.hpp"
 #include "writer_helper/point_texts.hpp"
 #include "writer_helper/text_out.hpp"
+#include "writer_helper/texture_fit.hpp"
 #include "writers/colour_helper.hpp"
 
 namespace vantor::writers::obj {
@@ -31,12 +33,14 @@ using writer_helper::kIndexChars;
 using writer_helper::put;
 
 constexpr const char* kTarget = "orvela_writers::obj";
+constexpr std::string_view kFormat = "OBJ-Writer";
 constexpr std::size_t kLineRoom = 3 * numbers::kMaxF64Chars + 16;
 constexpr std::size_t kFaceRoom = 6 * kIndexChars + 16;
 // Usual line lengths (coordinates of a projected system, indices of a few million), which size
 // the chunks of text formatted apart.
 constexpr writer_helper::ItemRoom kVertexLine{kLineRoom, 48};
 constexpr writer_helper::ItemRoom kFaceLine{kFaceRoom, 26};
+constexpr writer_helper::ItemRoom kStLine{2 * numbers::kMaxF32Chars + 8, 24};
 
 // What one geometry is written with: the base name of the files, the options, and how its
 // vertices are addressed.
@@ -49,7 +53,15 @@ struct Job {
   // The geometry outlives the writer (it was not converted for it): its point texts may be
   // shared with other writers.
   bool lasting;
+  // Where this geometry's vertices and triangles start among those of the whole object: its
+  // share of the options' texture.
+  std::size_t first_vertex;
+  std::size_t first_triangle;
 };
+
+// How a face corner names its texture coordinate: not at all, by its vertex's index (one vt
+// line per vertex), or by its triangle's palette entry.
+enum class Corner : unsigned char { Plain, SameIndex, Palette };
 
 // Index text of vertex k among n written vertices: k + 1, or k - n (last vertex -1).
 struct Indexer {
@@ -163,9 +175,23 @@ void write_texture(OutputFile& file, const Job& job,
                                 cursor_at);
 }
 
+// "vt u v" per texture coordinate.
+void write_st(OutputFile& file, const Job& job, std::span<const std::array<float, 2>> st) {
+  writer_helper::write_items(file, job.pool, st.size(), kStLine, [st](char* p, std::size_t i) {
+    p = put(p, "vt ");
+    p = numbers::write_f32(p, st[i][0]);
+    *p++ = ' ';
+    p = numbers::write_f32(p, st[i][1]);
+    *p++ = '\n';
+    return p;
+  });
+}
+
 // A triangle mesh given as parts: each part's vertices follow those of the parts before it,
 // and every triangle indexes the whole vertex list (one part for a plain Tin). Texture
-// coordinates come from the first part's properties, only for a mesh of one part.
+// coordinates come from the options' texture (per vertex: this mesh's share; per face: the whole
+// palette, so that relative vt indices stay within the mesh), else from the first part's
+// properties, only for a mesh of one part.
 Result<void> write_tin(OutputFile& file, std::span<const vantor::geometry::Tin> parts,
                        const Job& job) {
   std::size_t vertex_count = 0;
@@ -173,10 +199,24 @@ Result<void> write_tin(OutputFile& file, std::span<const vantor::geometry::Tin> 
     write_vertices(file, job, part.vertices);
     vertex_count += part.vertices.size();
   }
-  const auto* tex_u = parts.size() == 1 ? texture_column(parts[0].header, "tex_u") : nullptr;
-  const auto* tex_v = parts.size() == 1 ? texture_column(parts[0].header, "tex_v") : nullptr;
-  const bool textured = tex_u != nullptr && tex_v != nullptr;
-  if (textured) write_texture(file, job, *tex_u, *tex_v);
+  const SurfaceTexture* texture = job.options.texture;
+  Corner corner = Corner::Plain;
+  if (texture != nullptr) {
+    if (texture->per_face) {
+      write_st(file, job, texture->st);
+      corner = Corner::Palette;
+    } else {
+      write_st(file, job, std::span(texture->st).subspan(job.first_vertex, vertex_count));
+      corner = Corner::SameIndex;
+    }
+  } else if (parts.size() == 1) {
+    const auto* tex_u = texture_column(parts[0].header, "tex_u");
+    const auto* tex_v = texture_column(parts[0].header, "tex_v");
+    if (tex_u != nullptr && tex_v != nullptr) {
+      write_texture(file, job, *tex_u, *tex_v);
+      corner = Corner::SameIndex;
+    }
+  }
   if (job.options.write_normals) {
     // The normals need the whole mesh in one list: parts are joined for them alone.
     std::optional<vantor::geometry::Tin> joined;
@@ -194,31 +234,50 @@ Result<void> write_tin(OutputFile& file, std::span<const vantor::geometry::Tin> 
                                });
   }
   const Indexer index(job.absolute_indices, vertex_count, job.pool);
-  const auto put_face = [&index](char* p, const vantor::geometry::Triangle& t, auto with_texture) {
+  std::optional<Indexer> palette_index;
+  if (corner == Corner::Palette) {
+    palette_index.emplace(job.absolute_indices, texture->st.size(), job.pool);
+  }
+  // `triangle` counts over the whole object, as the texture's face entries do.
+  const auto put_face = [&](char* p, const vantor::geometry::Triangle& t, std::size_t triangle,
+                            auto form) {
     p = put(p, "f ");
-    for (int k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < 3; ++k) {
       if (k != 0) *p++ = ' ';
-      p = index.put(p, t.vertices[static_cast<std::size_t>(k)]);
-      if constexpr (decltype(with_texture)::value) {
+      p = index.put(p, t.vertices[k]);
+      if constexpr (decltype(form)::value == Corner::SameIndex) {
         *p++ = '/';
-        p = index.put(p, t.vertices[static_cast<std::size_t>(k)]);
+        p = index.put(p, t.vertices[k]);
+      } else if constexpr (decltype(form)::value == Corner::Palette) {
+        *p++ = '/';
+        p = palette_index->put(p, texture->face_st[triangle]);
       }
     }
     *p++ = '\n';
     return p;
   };
-  // Both forms of the face line: the choice is made once, not per face.
+  // Every form of the face line: the choice is made once, not per face.
+  std::size_t first_triangle = job.first_triangle;
   for (const vantor::geometry::Tin& part : parts) {
-    const auto& triangles = part.triangles;
-    if (textured) {
-      writer_helper::write_items(
-          file, job.pool, triangles.size(), kFaceLine,
-          [&](char* p, std::size_t i) { return put_face(p, triangles[i], std::true_type{}); });
-    } else {
-      writer_helper::write_items(
-          file, job.pool, triangles.size(), kFaceLine,
-          [&](char* p, std::size_t i) { return put_face(p, triangles[i], std::false_type{}); });
+    const auto write_faces = [&](auto form) {
+      const auto& triangles = part.triangles;
+      writer_helper::write_items(file, job.pool, triangles.size(), kFaceLine,
+                                 [&](char* p, std::size_t i) {
+                                   return put_face(p, triangles[i], first_triangle + i, form);
+                                 });
+    };
+    switch (corner) {
+      case Corner::Plain:
+        write_faces(std::integral_constant<Corner, Corner::Plain>{});
+        break;
+      case Corner::SameIndex:
+        write_faces(std::integral_constant<Corner, Corner::SameIndex>{});
+        break;
+      case Corner::Palette:
+        write_faces(std::integral_constant<Corner, Corner::Palette>{});
+        break;
     }
+    first_triangle += part.triangles.size();
   }
   return {};
 }
@@ -255,8 +314,8 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
 Result<void> write_converted(vantor::helper::Result<vantor::geometry::Tin> converted,
                              WriterContext& context, const Job& job) {
   if (!converted) return std::move(converted).error();
-  const Job converted_job{job.base, job.options, job.absolute_indices,
-                          job.pool, job.context, false};
+  const Job converted_job{job.base,    job.options, job.absolute_indices, job.pool,
+                          job.context, false,       job.first_vertex,     job.first_triangle};
   return write_geometry(Geometry(std::move(*converted)), context, converted_job);
 }
 
@@ -286,8 +345,11 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
       const auto& parts = geometry.kind() == GeometryKind::Collection
                               ? geometry.get_if<vantor::geometry::Collection>()->parts
                               : geometry.get_if<vantor::geometry::Subdivided>()->parts;
-      const Job part_job{job.base, job.options, false, job.pool, job.context, job.lasting};
+      std::size_t first_vertex = job.first_vertex;
+      std::size_t first_triangle = job.first_triangle;
       for (std::size_t i = 0; i < parts.size(); ++i) {
+        const Job part_job{job.base,    job.options, false,        job.pool,
+                           job.context, job.lasting, first_vertex, first_triangle};
         VANTOR_TRY(OutputFile * file, context.open_file(job.base, "obj"));
         char* p = file->reserve(kIndexChars + 16);
         p = put(p, "s group_");
@@ -295,6 +357,10 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
         *p++ = '\n';
         file->commit(p);
         VANTOR_TRY_VOID(write_geometry(parts[i], context, part_job));
+        if (const auto* tin = parts[i].get_if<vantor::geometry::Tin>()) {
+          first_vertex += tin->vertices.size();
+          first_triangle += tin->triangles.size();
+        }
       }
       return {};
     }
@@ -333,6 +399,9 @@ Result<void> write_geometry(const Geometry& geometry, WriterContext& context, co
 Result<void> write_file(const Geometry& geometry, WriterContext& context,
                         const ObjWriterOptions& options) {
   VANTOR_INFO(kTarget, "write_file");
+  if (options.texture != nullptr) {
+    VANTOR_TRY_VOID(writer_helper::check_texture_fits(*options.texture, geometry, kFormat));
+  }
   const std::string& base = geometry.name();
   const vantor::geometry::Color c = colour_helper::pick_preferred_color(
       geometry.header().metadata, colour_helper::ColorSource::Constrained);
@@ -348,22 +417,32 @@ Result<void> write_file(const Geometry& geometry, WriterContext& context,
   } else {
     mtl->write("newmtl mtl\n");
   }
-  for (std::string_view key : {"Ka ", "Kd "}) {
-    char* p = mtl->reserve(3 * numbers::kMaxF32Chars + 8);
-    p = put(p, key);
-    p = numbers::write_f32(p, c.r);
-    *p++ = ' ';
-    p = numbers::write_f32(p, c.g);
-    *p++ = ' ';
-    p = numbers::write_f32(p, c.b);
-    *p++ = '\n';
-    mtl->commit(p);
+  if (options.texture != nullptr) {
+    // three.js multiplies the texture by Kd: white shows the ramp's own colours.
+    mtl->write("Ka 1 1 1\nKd 1 1 1\n");
+  } else {
+    for (std::string_view key : {"Ka ", "Kd "}) {
+      char* p = mtl->reserve(3 * numbers::kMaxF32Chars + 8);
+      p = put(p, key);
+      p = numbers::write_f32(p, c.r);
+      *p++ = ' ';
+      p = numbers::write_f32(p, c.g);
+      *p++ = ' ';
+      p = numbers::write_f32(p, c.b);
+      *p++ = '\n';
+      mtl->commit(p);
+    }
   }
   mtl->write("Ks 0.0 0.0 0.0\nd ");
   char* p = mtl->reserve(numbers::kMaxF32Chars + 2);
   p = numbers::write_f32(p, c.a);
   *p++ = '\n';
   mtl->commit(p);
+  if (options.texture != nullptr) {
+    mtl->write("map_Kd ");
+    mtl->write(options.texture->image_file);
+    mtl->write("\n");
+  }
   VANTOR_TRY_VOID(mtl->status());
 
   obj->write("mtllib ");
@@ -372,7 +451,7 @@ Result<void> write_file(const Geometry& geometry, WriterContext& context,
   obj->write(geometry.name());
   obj->write("\n");
 
-  const Job job{base, options, true, context.pool(), context, true};
+  const Job job{base, options, true, context.pool(), context, true, 0, 0};
   VANTOR_TRY_VOID(write_geometry(geometry, context, job));
   return obj->status();
 }

@@ -1,6 +1,8 @@
 #include "writers/usd_writer.hpp"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -20,6 +22,7 @@
 #include "writer_helper/index_texts.hpp"
 #include "writer_helper/point_texts.hpp"
 #include "writer_helper/text_out.hpp"
+#include "writer_helper/texture_fit.hpp"
 #include "writers/colour_helper.hpp"
 #include "writers/writer_error.hpp"
 
@@ -40,7 +43,8 @@ using writer_helper::put;
 constexpr const char* kTarget = "orvela_writers::usd";
 constexpr std::string_view kFormat = "USD-Writer";
 
-// The document around its slots: «name» «name» «min» «max» «counts» «indices» «points» «r g b».
+// The document around its slots: «name» «name» «min» «max» «counts» «indices» «points»
+// [«st»] «r g b» or «texture».
 constexpr std::string_view kHead =
     "#usda 1.0\n(\n    defaultPrim = \"mesh\"\n    upAxis = \"Y\"\n)\n\ndef Xform \"mesh\" (\n"
     "    assetInfo = {\n        asset identifier = ";
@@ -54,17 +58,45 @@ constexpr std::string_view kAfterCounts = "]\n            int[] faceVertexIndice
 constexpr std::string_view kAfterIndices =
     "]\n            rel material:binding = </mesh/Materials/meshMaterial>\n"
     "            point3f[] points = [";
-constexpr std::string_view kAfterPoints =
-    "]\n            uniform token subdivisionScheme = \"none\"\n"
+constexpr std::string_view kAfterPoints = "]";
+constexpr std::string_view kAfterMesh =
+    "\n            uniform token subdivisionScheme = \"none\"\n"
     "            uniform bool doubleSided = 1\n        }\n    }\n\n    def Scope \"Materials\"\n"
     "    {\n        def Material \"meshMaterial\"\n        {\n"
     "            token outputs:surface.connect = "
     "</mesh/Materials/meshMaterial/PBRShader.outputs:surface>\n\n"
     "            def Shader \"PBRShader\"\n            {\n"
     "                uniform token info:id = \"UsdPreviewSurface\"\n"
-    "                color3f inputs:diffuseColor = (";
+    "                color3f inputs:diffuseColor";
+constexpr std::string_view kBeforeColour = " = (";
 constexpr std::string_view kTail =
     ")\n                token outputs:surface\n            }\n        }\n    }\n}";
+
+// The texture coordinates after the points: per vertex, or a palette named per face corner.
+constexpr std::string_view kBeforeSt = "\n            texCoord2f[] primvars:st = [";
+constexpr std::string_view kAfterVertexSt =
+    "] (\n                interpolation = \"vertex\"\n            )";
+constexpr std::string_view kAfterPaletteSt =
+    "] (\n                interpolation = \"faceVarying\"\n            )\n"
+    "            int[] primvars:st:indices = [";
+constexpr std::string_view kAfterStIndices = "]";
+// A textured material: the diffuse colour read from the image through the st primvar.
+constexpr std::string_view kBeforeImage =
+    ".connect = </mesh/Materials/meshMaterial/ColourRamp.outputs:rgb>\n"
+    "                token outputs:surface\n            }\n\n"
+    "            def Shader \"ColourRamp\"\n            {\n"
+    "                uniform token info:id = \"UsdUVTexture\"\n"
+    "                asset inputs:file = ";
+constexpr std::string_view kTexturedTail =
+    "\n                float2 inputs:st.connect = "
+    "</mesh/Materials/meshMaterial/StReader.outputs:result>\n"
+    "                token inputs:wrapS = \"clamp\"\n"
+    "                token inputs:wrapT = \"clamp\"\n"
+    "                float3 outputs:rgb\n            }\n\n"
+    "            def Shader \"StReader\"\n            {\n"
+    "                uniform token info:id = \"UsdPrimvarReader_float2\"\n"
+    "                string inputs:varname = \"st\"\n"
+    "                float2 outputs:result\n            }\n        }\n    }\n}";
 
 // Room for one "(x, z, -y)" item with its separator.
 constexpr std::size_t kPointRoom = 3 * numbers::kMaxF64Chars + 16;
@@ -74,6 +106,10 @@ constexpr std::size_t kFaceRoom = 4 * (3 * 22 + 2);
 // million), which size the chunks of text formatted apart.
 constexpr std::size_t kTypicalPoint = 48;
 constexpr std::size_t kTypicalFace = 26;
+// One "(u, v)" item with its separator, and its usual size (ramp coordinates).
+constexpr writer_helper::ItemRoom kStItem{2 * numbers::kMaxF32Chars + 8, 24};
+// One triangle's three palette indices with separators; a palette is small.
+constexpr writer_helper::ItemRoom kStIndicesItem{3 * (writer_helper::kIndexChars + 2), 12};
 
 // The file name as a USD asset path between single @: an '@' inside it (file names may hold
 // one) would end the path early and leave an unreadable document, so it is written %40, the
@@ -143,6 +179,39 @@ char* put_face(char* p, const writer_helper::IndexTexts& index, const Tetrahedro
   return p;
 }
 
+// The texture coordinates, then for a palette its index per face corner: all three corners of a
+// triangle name the triangle's entry.
+void write_st(OutputFile& file, vantor::helper::ThreadPool* pool, const SurfaceTexture& texture) {
+  file.write(kBeforeSt);
+  const std::span<const std::array<float, 2>> st = texture.st;
+  writer_helper::write_items(file, pool, st.size(), kStItem, [st](char* p, std::size_t i) {
+    if (i != 0) p = put(p, ", ");
+    *p++ = '(';
+    p = numbers::write_f32(p, st[i][0]);
+    p = put(p, ", ");
+    p = numbers::write_f32(p, st[i][1]);
+    *p++ = ')';
+    return p;
+  });
+  if (!texture.per_face) {
+    file.write(kAfterVertexSt);
+    return;
+  }
+  file.write(kAfterPaletteSt);
+  const writer_helper::IndexTexts index(st.size(), false, 0, pool);
+  const std::span<const std::uint32_t> face_st = texture.face_st;
+  writer_helper::write_items(file, pool, face_st.size(), kStIndicesItem,
+                             [&index, face_st](char* p, std::size_t i) {
+                               if (i != 0) p = put(p, ", ");
+                               p = index.put(p, face_st[i]);
+                               p = put(p, ", ");
+                               p = index.put(p, face_st[i]);
+                               p = put(p, ", ");
+                               return index.put(p, face_st[i]);
+                             });
+  file.write(kAfterStIndices);
+}
+
 // "3" once per face, ", "-separated: copied from a block of them, as every face has three.
 void write_counts(OutputFile& file, std::size_t faces) {
   if (faces == 0) return;
@@ -167,9 +236,10 @@ constexpr std::size_t kFacesPerElement =
 
 // The parts of a view (one part for a single geometry) written as one mesh. `lasting`: the parts
 // outlive this call (not converted for it), so their point texts may be shared with other writers.
+// `texture`, when given, fits the mesh (checked by the caller).
 template <class Kind>
 Result<void> write_mesh(const vantor::geometry::MergedView<Kind>& mesh, WriterContext& context,
-                        bool lasting) {
+                        bool lasting, const SurfaceTexture* texture) {
   const std::string& name = mesh.header().name;
   const Color colour = colour_helper::pick_preferred_color(mesh.header().metadata,
                                                            colour_helper::ColorSource::Constrained);
@@ -236,6 +306,15 @@ Result<void> write_mesh(const vantor::geometry::MergedView<Kind>& mesh, WriterCo
       });
 
   file->write(kAfterPoints);
+  if (texture != nullptr) write_st(*file, context.pool(), *texture);
+  file->write(kAfterMesh);
+  if (texture != nullptr) {
+    file->write(kBeforeImage);
+    file->write(asset_path(texture->image_file));
+    file->write(kTexturedTail);
+    return file->status();
+  }
+  file->write(kBeforeColour);
   out = file->reserve(3 * numbers::kMaxF32Chars + 8);
   out = numbers::write_f32(out, colour.r);
   out = put(out, ", ");
@@ -254,8 +333,9 @@ vantor::helper::ErrorReport refused(std::string_view geom) {
 // A single geometry as a part list of one, to be seen through a merged view.
 std::span<const Geometry> one_part(const Geometry& geometry) { return {&geometry, 1}; }
 
-// Writes one geometry that is not a collection; `lasting` as for write_mesh.
-Result<void> write_single(const Geometry& geometry, WriterContext& context, bool lasting = true) {
+// Writes one geometry that is not a collection; `lasting` and `texture` as for write_mesh.
+Result<void> write_single(const Geometry& geometry, WriterContext& context,
+                          const SurfaceTexture* texture, bool lasting = true) {
   switch (geometry.kind()) {
     case GeometryKind::PointSet:
       return refused("Pointset");
@@ -268,11 +348,11 @@ Result<void> write_single(const Geometry& geometry, WriterContext& context, bool
     case GeometryKind::Tin:
       return write_mesh(
           vantor::geometry::merged_view<const vantor::geometry::Tin>(one_part(geometry)), context,
-          lasting);
+          lasting, texture);
     case GeometryKind::Tetrahedral:
       return write_mesh(
           vantor::geometry::merged_view<const vantor::geometry::Tetrahedral>(one_part(geometry)),
-          context, lasting);
+          context, lasting, texture);
     case GeometryKind::SGrid: {
       // Converted once for every writer of the object.
       VANTOR_TRY(const vantor::geometry::FaceMesh* mesh,
@@ -283,13 +363,13 @@ Result<void> write_single(const Geometry& geometry, WriterContext& context, bool
       for (const vantor::geometry::Tin& part : mesh->parts) view.parts.push_back({&part, 0});
       view.vertex_count = mesh->vertex_count();
       view.element_count = mesh->triangle_count();
-      return write_mesh(view, context, true);
+      return write_mesh(view, context, true, texture);
     }
     case GeometryKind::ElevationGrid: {
       VANTOR_TRY(vantor::geometry::Tin tin,
                  vantor::geometry::elevation_grid_to_tin(
                      geometry.get_if<vantor::geometry::ElevationGrid>()->grid));
-      return write_single(Geometry(std::move(tin)), context, false);
+      return write_single(Geometry(std::move(tin)), context, texture, false);
     }
     case GeometryKind::Subdivided:
     case GeometryKind::Collection:
@@ -299,13 +379,14 @@ Result<void> write_single(const Geometry& geometry, WriterContext& context, bool
 }
 
 // A collection's parts as one mesh, read in place: nothing is copied.
-Result<void> write_parts(const std::vector<Geometry>& parts, WriterContext& context) {
+Result<void> write_parts(const std::vector<Geometry>& parts, WriterContext& context,
+                         const SurfaceTexture* texture) {
   if (parts.empty()) return geometry::GeometryError::EmptyCollection();
   if (parts.size() == 1) {
     if (parts[0].get_if<geometry::Collection>() || parts[0].get_if<geometry::Subdivided>()) {
       helper::unreachable("nested collections are not supported");
     }
-    return write_single(parts[0], context);
+    return write_single(parts[0], context, texture);
   }
   return geometry::visit_merged(
       parts, [&]<class Kind>(const geometry::MergedView<Kind>& view) -> Result<void> {
@@ -314,7 +395,7 @@ Result<void> write_parts(const std::vector<Geometry>& parts, WriterContext& cont
         using Plain = std::remove_const_t<Kind>;
         if constexpr (std::is_same_v<Plain, geometry::Tin> ||
                       std::is_same_v<Plain, geometry::Tetrahedral>) {
-          return write_mesh(view, context, true);
+          return write_mesh(view, context, true, texture);
         } else if constexpr (std::is_same_v<Plain, geometry::PointSet>) {
           return refused("Pointset");
         } else {
@@ -325,15 +406,19 @@ Result<void> write_parts(const std::vector<Geometry>& parts, WriterContext& cont
 
 }  // namespace
 
-Result<void> write_file(const Geometry& geometry, WriterContext& context) {
+Result<void> write_file(const Geometry& geometry, WriterContext& context,
+                        const SurfaceTexture* texture) {
   VANTOR_INFO(kTarget, "write_file");
+  if (texture != nullptr) {
+    VANTOR_TRY_VOID(writer_helper::check_texture_fits(*texture, geometry, kFormat));
+  }
   if (const auto* c = geometry.get_if<vantor::geometry::Collection>()) {
-    return write_parts(c->parts, context);
+    return write_parts(c->parts, context, texture);
   }
   if (const auto* s = geometry.get_if<vantor::geometry::Subdivided>()) {
-    return write_parts(s->parts, context);
+    return write_parts(s->parts, context, texture);
   }
-  return write_single(geometry, context);
+  return write_single(geometry, context, texture);
 }
 
 }  // namespace vantor::writers::usd

@@ -37,8 +37,11 @@ struct LineMeshes {
 // With a budget, a line part leaves out its shortest lines when even their ends alone would not
 // fit, then drops the vertices that change its paths least (the smallest triangle with their
 // neighbours first); a point set keeps an evenly spaced subset of its points. Parts share the
-// budget in proportion to their full-detail triangles. The new parts keep their headers without
-// property columns (which belonged to the old vertices). Other parts stay as they are.
+// budget in proportion to their full-detail triangles. The new parts keep their headers; each
+// Points property column is carried over, every new vertex taking the entry of the line or point
+// vertex it was made from (a ring's and its cap's vertices from the joint, a marker's from its
+// point), so thinned lines and point sets keep the entries of the vertices they kept. Cells
+// columns (and columns not one entry a vertex) are left out. Other parts stay as they are.
 vantor::helper::Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options,
                                             LineMeshes& made);
 
