@@ -159,12 +159,16 @@ void ObjectJob::run() {
     if (read_geometry && colour_choice_.colouring) {
       Result<vantor::writers::SurfaceTexture> texture =
           surface_texture(*read_geometry, *colour_choice_.colouring);
-      if (texture) {
-        texture_.emplace(std::move(texture).value());
-        texture_png_ = vantor::writers::encode_png(colour_choice_.colouring->scale.image());
-        notes_ += coloured_line(order_.feature_name, *colour_choice_.colouring);
-      } else {
+      Result<std::string> png =
+          vantor::writers::encode_png(colour_choice_.colouring->scale.image());
+      if (!texture) {
         read_geometry = std::move(texture).error();
+      } else if (!png) {
+        read_geometry = std::move(png).error();
+      } else {
+        texture_.emplace(std::move(texture).value());
+        texture_png_ = std::move(png).value();
+        notes_ += coloured_line(order_.feature_name, *colour_choice_.colouring);
       }
     }
     if (read_geometry) {

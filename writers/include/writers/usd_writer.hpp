@@ -20,4 +20,8 @@ vantor::helper::Result<void> write_file(const vantor::geometry::Geometry& geomet
                                         WriterContext& context,
                                         const SurfaceTexture* texture = nullptr);
 
+// The name write_file gives the document of `geometry` (before the context makes it unique): the
+// first part's for a collection, the geometry's own otherwise.
+const std::string& document_name(const vantor::geometry::Geometry& geometry);
+
 }  // namespace vantor::writers::usd

@@ -406,6 +406,16 @@ Result<void> write_parts(const std::vector<Geometry>& parts, WriterContext& cont
 
 }  // namespace
 
+const std::string& document_name(const Geometry& geometry) {
+  if (const auto* c = geometry.get_if<vantor::geometry::Collection>(); c && !c->parts.empty()) {
+    return c->parts.front().name();
+  }
+  if (const auto* s = geometry.get_if<vantor::geometry::Subdivided>(); s && !s->parts.empty()) {
+    return s->parts.front().name();
+  }
+  return geometry.name();
+}
+
 Result<void> write_file(const Geometry& geometry, WriterContext& context,
                         const SurfaceTexture* texture) {
   VANTOR_INFO(kTarget, "write_file");
