@@ -102,6 +102,46 @@ TEST(Preview, EmptyEndpoint) {
   EXPECT_TRUE(fs::exists(dir.path() / "out/preview/index.html"));
 }
 
+// legends.json is written only when there is something to describe, and a run without it
+// removes the one an earlier run wrote (its images may be gone).
+TEST(Preview, LegendsWrittenOnlyWhenGivenAndStaleOnesRemoved) {
+  if (!vantor::preview_available()) GTEST_SKIP() << "built without the preview page";
+  ScratchDir dir;
+  const std::vector<std::vector<std::string>> files = {{"Box.usda", "Box.png"}};
+  const std::string legends =
+      R"({"0":{"property":"porosity","unit":"%","image":"Box.png","map":"viridis",)"
+      R"("low":0.02,"high":0.31}})";
+  ASSERT_TRUE(vantor::write_preview(dir.path(), files, legends).has_value());
+  EXPECT_EQ(read_file(dir.path() / "preview/legends.json"), legends);
+  EXPECT_EQ(read_file(dir.path() / "preview/files.json"),
+            R"({"featurefiles":[["Box.usda","Box.png"]]})");
+  // Replaced as a whole by the next coloured run.
+  const std::string shorter =
+      R"({"0":{"property":"z","unit":"","image":"Box.png","low":0,"high":1}})";
+  ASSERT_TRUE(vantor::write_preview(dir.path(), files, shorter).has_value());
+  EXPECT_EQ(read_file(dir.path() / "preview/legends.json"), shorter);
+  ASSERT_TRUE(vantor::write_preview(dir.path(), {{"Box.usda"}}).has_value());
+  EXPECT_FALSE(fs::exists(dir.path() / "preview/legends.json"));
+  EXPECT_TRUE(fs::exists(dir.path() / "preview/index.html"));
+  EXPECT_EQ(read_file(dir.path() / "preview/files.json"), R"({"featurefiles":[["Box.usda"]]})");
+  // Nothing to remove is no error.
+  EXPECT_TRUE(vantor::write_preview(dir.path(), {{"Box.usda"}}, "").has_value());
+  EXPECT_FALSE(fs::exists(dir.path() / "preview/legends.json"));
+}
+
+// An uncoloured run over an endpoint of a coloured one leaves no legends behind.
+TEST(Preview, UncolouredRunRemovesEarlierLegends) {
+  if (!vantor::preview_available()) GTEST_SKIP() << "built without the preview page";
+  ScratchDir dir;
+  write_file(dir.path() / "in/A/1.ts", kSurface);
+  write_file(dir.path() / "out/preview/legends.json", R"({"0":{"property":"z"}})");
+  const auto result =
+      run_vantor({"-i", "in", "-o", "out", "--preview", "--target-platform", "ios"}, dir.path());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_FALSE(fs::exists(dir.path() / "out/preview/legends.json"));
+  EXPECT_EQ(read_file(dir.path() / "out/preview/files.json"), R"({"featurefiles":[["Top.usda"]]})");
+}
+
 TEST(Preview, NotAskedNotWritten) {
   ScratchDir dir;
   write_file(dir.path() / "in/A/1.ts", kSurface);

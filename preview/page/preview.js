@@ -12,6 +12,11 @@ const kDescriptionUrl = '../api/features';
 const kFeatureFilesUrl = '../featurefiles/0/';
 // Written beside the page: the files each feature's folder got in the run that wrote it.
 const kFileListUrl = 'files.json';
+// Written beside files.json when some object is coloured by a property: per folder number the
+// property, its unit, the ramp image and the range or the categories it shows.
+const kLegendsUrl = 'legends.json';
+// A legend lists at most this many categories (the converter makes no more).
+const kMaxCategories = 64;
 // Enough to keep a local server busy without holding every model in flight at once.
 const kParallelLoads = 6;
 
@@ -25,7 +30,7 @@ const $ = (id) => document.getElementById(id);
 
 const state = {
   layers: [], // { name, parent, children, features, checkbox }
-  features: [], // { name, id, colour, files, layer, checkbox, row, counts, byPlatform }
+  features: [], // { name, id, colour, files, legend, layer, checkbox, row, counts, byPlatform }
   platform: null,
 };
 
@@ -272,6 +277,7 @@ function buildTree(layer, list) {
     feature.counts.className = 'counts';
     row.append(feature.checkbox, swatch, name, feature.counts);
     item.append(row);
+    if (feature.legend) item.append(legendOf(feature));
     feature.row = item;
     list.append(item);
   }
@@ -299,6 +305,94 @@ function applyVisibility() {
   requestRender();
 }
 
+// --- legends of coloured features ---------------------------------------------------------
+
+const valueFormat = new Intl.NumberFormat('en', { maximumSignificantDigits: 6, useGrouping: false });
+
+function formatValue(value) {
+  return typeof value === 'number' ? valueFormat.format(value) : String(value ?? '');
+}
+
+function element(tag, className, text) {
+  const made = document.createElement(tag);
+  if (className) made.className = className;
+  if (text !== undefined) made.textContent = text;
+  return made;
+}
+
+// The ramp rows of the feature's own image, so that the bar shows exactly the colours the
+// models are drawn with. The image's lower half is the ramp, its upper half the no-data grey.
+function drawRamp(bar, url) {
+  const image = new Image();
+  image.addEventListener('load', () => {
+    bar.width = image.naturalWidth;
+    bar.height = 1;
+    const context = bar.getContext('2d');
+    context.imageSmoothingEnabled = false;
+    context.drawImage(image, 0, image.naturalHeight - 1, image.naturalWidth, 1, 0, 0, bar.width, 1);
+    bar.dataset.state = 'drawn';
+  });
+  image.addEventListener('error', () => {
+    bar.hidden = true;
+    bar.dataset.state = 'failed';
+  });
+  image.src = url;
+}
+
+// The property a feature is coloured by: its name and unit, then a colour bar from low to high,
+// or a swatch per category.
+function legendOf(feature) {
+  const legend = feature.legend;
+  const box = element('div', 'legend');
+  const title = element('div', 'legend-title', String(legend.property ?? ''));
+  if (legend.unit) title.append(' ', element('span', 'unit', `(${legend.unit})`));
+  if (legend.map) title.title = `colour map ${legend.map}`;
+  box.append(title);
+  if (Array.isArray(legend.categories)) {
+    const list = element('ul', 'categories');
+    for (const category of legend.categories.slice(0, kMaxCategories)) {
+      const swatch = element('span', 'swatch');
+      swatch.style.background = String(category.color ?? '');
+      const item = element('li');
+      item.append(swatch, formatValue(category.value));
+      list.append(item);
+    }
+    box.append(list);
+    return box;
+  }
+  const bar = element('canvas', 'ramp');
+  if (legend.image) drawRamp(bar, fileUrl(feature, String(legend.image)));
+  else bar.hidden = true;
+  const range = element('div', 'range');
+  range.append(element('span', 'low', formatValue(legend.low)), element('span', 'high', formatValue(legend.high)));
+  box.append(bar, range);
+  return box;
+}
+
+// legends.json exists only when some object is coloured, and then that object's folder holds its
+// ramp image: asking only then keeps an uncoloured endpoint free of a failed request. Missing,
+// it means no legends; unreadable, it is reported and the models still show.
+async function readLegends() {
+  const coloured = state.features.some((feature) =>
+    (feature.files ?? []).some((name) => name.toLowerCase().endsWith('.png')),
+  );
+  if (!coloured) return;
+  let legends;
+  try {
+    const response = await fetch(kLegendsUrl);
+    if (response.status === 404) return;
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
+    legends = await response.json();
+  } catch (error) {
+    message(`preview/${kLegendsUrl}: ${reason(error)}`);
+    return;
+  }
+  for (const feature of state.features) {
+    const legend = legends && legends[String(feature.id)];
+    if (legend && typeof legend === 'object') feature.legend = legend;
+  }
+}
+
 // --- loading --------------------------------------------------------------------------------
 
 function message(text) {
@@ -313,12 +407,33 @@ async function fetchOk(url, as) {
   return response[as]();
 }
 
+function folderUrl(feature) {
+  return `${kFeatureFilesUrl}${feature.id}/`;
+}
+
 function fileUrl(feature, name) {
-  return `${kFeatureFilesUrl}${feature.id}/${encodeURIComponent(name)}`;
+  return `${folderUrl(feature)}${encodeURIComponent(name)}`;
+}
+
+// The images a model's materials name (a coloured model's ramp) load beside it, relative to its
+// folder. This records those that fail and settles when all have ended, loaded or not.
+function imageWatch() {
+  const manager = new THREE.LoadingManager();
+  const watch = { manager, failed: [] };
+  watch.ended = new Promise((resolve) => {
+    manager.onLoad = resolve;
+  });
+  manager.onError = (url) => watch.failed.push(decodeURIComponent(url.slice(url.lastIndexOf('/') + 1)));
+  return watch;
+}
+
+function imageFailures(watch, failures) {
+  for (const image of watch.failed) failures.push(`${image}: the image did not load`);
 }
 
 // The OBJ file with the materials of the library its mtllib line names, as a phone reads it. A
-// library that fails costs only the colours: the model still shows, and the failure is listed.
+// library or image that fails costs only the colours: the model still shows, and the failure is
+// listed.
 async function loadObj(feature, name, failures) {
   const text = await fetchOk(fileUrl(feature, name), 'text');
   const loader = new OBJLoader();
@@ -326,9 +441,13 @@ async function loadObj(feature, name, failures) {
   if (library) {
     try {
       const url = fileUrl(feature, library[1]);
-      const materials = await new MTLLoader().loadAsync(url);
+      const watch = imageWatch();
+      const materials = new MTLLoader(watch.manager).parse(await fetchOk(url, 'text'), folderUrl(feature));
       materials.preload();
       loader.setMaterials(materials);
+      // Only image loads pass through the manager, and only a material with a map starts one.
+      if (Object.values(materials.materials).some((material) => material.map)) await watch.ended;
+      imageFailures(watch, failures);
     } catch (error) {
       failures.push(`${library[1]}: ${reason(error)}`);
     }
@@ -336,8 +455,12 @@ async function loadObj(feature, name, failures) {
   return loader.parse(text);
 }
 
-function loadUsd(feature, name) {
-  return new USDLoader().loadAsync(fileUrl(feature, name));
+// Resolves once the model and the images it names have loaded or failed.
+async function loadUsd(feature, name, failures) {
+  const watch = imageWatch();
+  const object = await new USDLoader(watch.manager).loadAsync(fileUrl(feature, name));
+  imageFailures(watch, failures);
+  return object;
 }
 
 function reason(error) {
@@ -371,20 +494,40 @@ function countGeometry(object) {
   return counts;
 }
 
+// A ramp image is 8 texels high with the ramp and the no-data grey in its two halves: mipmaps
+// would blend the two, so it is filtered at full size only. Categories keep hard edges.
+function prepareRamp(texture, categorical) {
+  texture.generateMipmaps = false;
+  texture.minFilter = categorical ? THREE.NearestFilter : THREE.LinearFilter;
+  texture.magFilter = categorical ? THREE.NearestFilter : THREE.LinearFilter;
+  texture.colorSpace = THREE.SRGBColorSpace;
+  if (texture.image) texture.needsUpdate = true;
+}
+
+// Returns the size ("256x8") of the first image a material of the model shows, if any loaded.
 function prepare(object, feature) {
+  const categorical = Boolean(feature.legend && Array.isArray(feature.legend.categories));
+  let map = null;
   object.traverse((child) => {
-    // Geological surfaces are open sheets: both sides must show, as in the phone viewers.
+    if (!child.isMesh) return;
     const materials = Array.isArray(child.material) ? child.material : [child.material];
     for (const material of materials) {
-      if (material && child.isMesh) material.side = THREE.DoubleSide;
+      if (!material) continue;
+      // Geological surfaces are open sheets: both sides must show, as in the phone viewers.
+      material.side = THREE.DoubleSide;
+      if (!material.map) continue;
+      prepareRamp(material.map, categorical);
+      const image = material.map.image;
+      if (!map && image && image.width > 0) map = `${image.width}x${image.height}`;
     }
   });
   object.userData.feature = feature;
+  return map;
 }
 
 // Loads the files of `platform` for one feature; records what failed, and never throws.
 async function loadFeature(feature, platform) {
-  const loaded = { object: null, failed: false, counts: null };
+  const loaded = { object: null, failed: false, counts: null, map: null };
   feature.byPlatform.set(platform.key, loaded);
   const names = (feature.files ?? []).filter((name) => name.endsWith(platform.extension));
   const failures = [];
@@ -393,7 +536,8 @@ async function loadFeature(feature, platform) {
   const group = new THREE.Group();
   for (const name of names) {
     try {
-      const object = platform.key === 'ios' ? await loadUsd(feature, name) : await loadObj(feature, name, failures);
+      const object =
+        platform.key === 'ios' ? await loadUsd(feature, name, failures) : await loadObj(feature, name, failures);
       group.add(object);
     } catch (error) {
       failures.push(`${name}: ${reason(error)}`);
@@ -404,7 +548,7 @@ async function loadFeature(feature, platform) {
   }
   loaded.failed = failures.length > 0;
   if (group.children.length > 0) {
-    prepare(group, feature);
+    loaded.map = prepare(group, feature);
     loaded.object = group;
     loaded.counts = countGeometry(group);
     placeContent(group);
@@ -428,6 +572,9 @@ function showCounts() {
   for (const feature of state.features) {
     const loaded = feature.byPlatform.get(state.platform);
     feature.row.classList.toggle('failed', Boolean(loaded && loaded.failed));
+    // For scripts: the size of the image the shown model is textured with.
+    if (loaded && loaded.map) feature.row.dataset.map = loaded.map;
+    else delete feature.row.dataset.map;
     if (!loaded || !loaded.counts) {
       feature.counts.textContent = '';
       continue;
@@ -517,6 +664,7 @@ async function start() {
   } else {
     const perFolder = fileList.value.featurefiles ?? [];
     for (const feature of state.features) feature.files = perFolder[feature.id];
+    await readLegends();
   }
   buildTree(root, $('tree'));
 
