@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/collection.hpp"
 #include "geometry/colouring/colour_table.hpp"
 #include "geometry/colouring/control_points.hpp"
 #include "geometry/colouring/value_range.hpp"
