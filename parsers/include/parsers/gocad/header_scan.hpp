@@ -11,8 +11,8 @@
 namespace vantor::parsers::gocad {
 
 // Lists the objects of the GOCAD file `dir / file_name` that `requested` selects, in file
-// order, each with name, colour, metadata, property declarations, region colours, byte range
-// and type. The members of group objects (HomogeneousGroup,
+// order, each with name, colour, metadata, property declarations, region colours, property
+// styles and painted variable, byte range and type. The members of group objects (HomogeneousGroup,
 // HeterogeneousGroup), at any depth, are listed as objects; a member without ZPOSITIVE takes its
 // group's, and a member without a colour of its own takes that of the innermost group whose HEADER
 // colours its type (as header_colour picks the key; a group colour that does not parse is passed

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "header/object_ranges.hpp"
+#include "header/property_styles.hpp"
 #include "helper/log.hpp"
 #include "helper/utf8.hpp"
 #include "parsers/gocad/color.hpp"
@@ -128,6 +129,8 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
         grid_property_declarations(grid_properties, vantor::geometry::PropertyAlignment::Points);
   }
   VANTOR_TRY(header.region_colours, build_region_colour_table(header_strings, regions, info.name));
+  header.property_styles = property_styles(records, object_label(info.name, range.start_offset));
+  header.painted_variable = painted_variable(records);
   header.name = info.name;
   header.start_offset = range.start_offset;
   header.end_offset = range.end_offset;
