@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_warnings.hpp"
 #include "grid/property_files.hpp"
 #include "header/object_ranges.hpp"
 #include "helper/log.hpp"
@@ -408,6 +409,55 @@ TEST(HeaderScan, EdgeCases) {
   EXPECT_EQ((*mixed)[0].name, "t");
 }
 
+// Members without a colour of their own take the nearest group's that colours their type.
+TEST(HeaderScan, GroupColoursPassToMembers) {
+  const std::string text =
+      "GOCAD HeterogeneousGroup 1\nHEADER {\nname:outer\n*solid*color:1 0 0 1\n"
+      "*line*color:0 0 1 1\n}\nBEGIN_MEMBERS\n"
+      "GOCAD HomogeneousGroup 1\nHEADER {\nname:inner\n}\nBEGIN_MEMBERS\n"
+      "GOCAD TSurf 1\nHEADER {\nname:plain\n}\nEND\n"
+      "GOCAD TSurf 1\nHEADER {\nname:own\n*solid*color:0 1 0 1\n}\nEND\n"
+      "GOCAD PLine 1\nHEADER {\nname:line\n}\nEND\n"
+      "GOCAD Voxet 1\nHEADER {\nname:grid\n}\nEND\n"
+      "END_MEMBERS\nEND\n"
+      "GOCAD VSet 1\nHEADER {\nname:atoms\n}\nEND\n"
+      "GOCAD HomogeneousGroup 1\nHEADER {\nname:near\n*line*color:white\ncolor:#00ff00\n}\n"
+      "BEGIN_MEMBERS\nGOCAD PLine 1\nHEADER {\nname:by_color\n}\nEND\n"
+      "GOCAD Voxet 1\nHEADER {\nname:grid_by_color\n}\nEND\nEND_MEMBERS\nEND\n"
+      "END_MEMBERS\nEND\n"
+      "GOCAD TSurf 1\nHEADER {\nname:outside\n}\nEND\n";
+  const auto headers = read_object_headers(text, kAllKinds);
+  ASSERT_TRUE(headers) << headers.error().display();
+  const std::optional<Color> none;
+  const std::pair<const char*, std::optional<Color>> expected[] = {
+      {"plain", Color{1, 1, 0, 0}},          // the outer group's, through the inner one
+      {"own", Color{1, 0, 1, 0}},            // its own wins
+      {"line", Color{1, 0, 0, 1}},           // a line takes *line*color
+      {"grid", none},                        // grids take "color" alone
+      {"atoms", none},                       // no *atoms*color anywhere
+      {"by_color", Color{1, 0, 1, 0}},       // "color" wins over the type's key
+      {"grid_by_color", Color{1, 0, 1, 0}},  //
+      {"outside", none},
+  };
+  ASSERT_EQ(headers->size(), std::size(expected));
+  for (std::size_t i = 0; i < headers->size(); ++i) {
+    EXPECT_EQ((*headers)[i].name, expected[i].first);
+    EXPECT_EQ((*headers)[i].colour, expected[i].second) << expected[i].first;
+  }
+
+  // A group colour that does not parse is passed over; the member's own still fails the scan.
+  vantor::parsers::testing::CapturedWarnings warnings;
+  const std::string bad_group =
+      "GOCAD HomogeneousGroup 1\nHEADER {\n*solid*color:nope\n}\nBEGIN_MEMBERS\n"
+      "GOCAD TSurf 1\nHEADER {\nname:m\n}\nEND\nEND_MEMBERS\nEND\n";
+  const auto passed_over = read_object_headers(bad_group, kAllKinds);
+  ASSERT_TRUE(passed_over) << passed_over.error().display();
+  EXPECT_FALSE(passed_over->at(0).colour);
+  ASSERT_EQ(warnings.seen.size(), 1u);
+  EXPECT_EQ(warnings.seen[0],
+            "Group colour of object m not used: parse_color failed with Char on 'nope'");
+}
+
 // The ranges found must not depend on how the bytes arrive: fed one byte at a time, every line
 // is looked at; in larger chunks the finder jumps over body lines, and lines that start with E,
 // hold an E, start with END without ending the object, or are cut by a chunk's end must not
@@ -419,6 +469,11 @@ TEST(ObjectRanges, SameRangesForEveryChunkSize) {
       "GOCAD HomogeneousGroup 1\nZPOSITIVE Depth\nBEGIN_MEMBERS\nGOCAD TSurf 1\nVRTX 1 0 0 0\n"
       "E\nEN\nEND\nEND_MEMBERS\nEND\nGOCAD TSurf 1\nTRGL 1 2 3\nEND\n",
       "GOCAD TSurf 1\nVRTX 1 0 0 0\nENDING\n",  // ends inside the object
+      // Group header lines longer than the finder's head, colours for nested members.
+      "GOCAD HeterogeneousGroup 1\nHEADER {\nname:g\n*solid*color:0.100000000000001 "
+      "0.200000000000002 0.300000000000003 1\n}\nBEGIN_MEMBERS\nGOCAD HomogeneousGroup 1\n"
+      "HEADER {\r\n*line*color:red\r\n}\r\nBEGIN_MEMBERS\nGOCAD PLine 1\nEND\nGOCAD TSurf 1\n"
+      "END\nEND_MEMBERS\nEND\nGOCAD \"VSet\" 1\nEND\nEND_MEMBERS\nEND\n",
   };
   for (const std::string& text : texts) {
     auto ranges_in = [&](std::size_t chunk) {
@@ -441,6 +496,7 @@ TEST(ObjectRanges, SameRangesForEveryChunkSize) {
         EXPECT_EQ((*got)[i].bytes.start_offset, (*expected)[i].bytes.start_offset) << chunk;
         EXPECT_EQ((*got)[i].bytes.end_offset, (*expected)[i].bytes.end_offset) << chunk;
         EXPECT_EQ((*got)[i].group_zpositive, (*expected)[i].group_zpositive) << chunk;
+        EXPECT_EQ((*got)[i].group_colour, (*expected)[i].group_colour) << chunk;
       }
     }
   }
@@ -453,6 +509,14 @@ TEST(ObjectRanges, SameRangesForEveryChunkSize) {
   EXPECT_EQ(texts[0].substr((*ranges)[0].bytes.start_offset, 5), "GOCAD");
   EXPECT_EQ(texts[0].substr((*ranges)[0].bytes.end_offset - 5, 5), "END\r\n");
   EXPECT_EQ(texts[0].substr((*ranges)[1].bytes.end_offset - 6, 6), "END\tx\n");
+  ObjectRangeFinder grouped;
+  for (char c : texts[3]) grouped.feed(&c, 1);
+  const auto members = grouped.finish();
+  ASSERT_TRUE(members);
+  ASSERT_EQ(members->size(), 3u);
+  EXPECT_EQ((*members)[0].group_colour, "red");
+  EXPECT_EQ((*members)[1].group_colour, "0.100000000000001 0.200000000000002 0.300000000000003 1");
+  EXPECT_EQ((*members)[2].group_colour, std::nullopt);  // a VSet takes *atoms*color alone
 }
 
 TEST(HeaderScan, FileForm) {

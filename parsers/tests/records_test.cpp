@@ -216,6 +216,23 @@ TEST(Records, Blocks) {
   EXPECT_EQ(parse("HEADER {\nname:A\n").step, Step::Incomplete);
 }
 
+// The words between a block's name and its brace, as the two forms of class headers write them.
+TEST(Records, BlockLabels) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"HEADER {\nk:v\n}\n", {}},
+      {"PROPERTY_CLASS_HEADER Z {\nk:v\n}\n", {"Z"}},
+      {"PROPERTY_CLASS_HEADER 1 \"porosity\" {\nk:v\n}\n", {"1", "porosity"}},
+      {"PROPERTY_CLASS_HEADER \t default  property{\nk:v\n}\n", {"default", "property"}},
+      {"PROPERTY_CLASS_HEADER 2 \"a b\" \"open {\nk:v\n}\n", {"2", "a b", "open "}},
+  };
+  for (const auto& [text, words] : cases) {
+    const Parsed b = parse(text);
+    ASSERT_EQ(b.step, Step::Ok) << text;
+    EXPECT_EQ(b.record.kind, RecordKind::PropertyMap) << text;
+    EXPECT_EQ(b.record.values, words) << text;
+  }
+}
+
 TEST(Records, IncompleteAndFailed) {
   EXPECT_EQ(parse("VRTX 1 2 3 4").step, Step::Incomplete);
   EXPECT_EQ(parse("VR").step, Step::Incomplete);

@@ -14,6 +14,20 @@
 
 namespace vantor::parsers {
 
+// How the file asks to colour one property: one PROPERTY_CLASS_HEADER / PROP_UNIT of the object.
+struct PropertyStyle {
+  // The property (class) name it belongs to: the property's name when the header maps the class
+  // to one (PROPERTY_CLASSES, PROPERTY_CLASS n), else the class name.
+  std::string property;
+  // "colormap: rainbow1", or the NAME of "*colormap*NAME*colors".
+  std::optional<std::string> map_name;
+  // The raw text of "*colormap*NAME*colors: ..." for the map named (i r g b ...).
+  std::optional<std::string> control_points;
+  std::optional<double> low_clip, high_clip;
+  // PROP_UNIT / UNITS / PROPERTY_UNITS of the property, else the class header's "unit:".
+  std::optional<std::string> unit;
+};
+
 // The summary of one object of an input file, as a header scan lists it.
 struct ObjectHeader {
   // The object's name (empty when its header has none).
@@ -26,6 +40,10 @@ struct ObjectHeader {
   std::vector<vantor::geometry::Property> properties;
   // Its region colour table (GOCAD objects with a HEADER block).
   std::optional<gocad::RegionColourTable> region_colours;
+  // The colouring its header asks for, per property (GOCAD only), in file order.
+  std::vector<PropertyStyle> property_styles;
+  // The HEADER's "*painted*variable" when its "painted" key is on (GOCAD only).
+  std::optional<std::string> painted_variable;
   // (label, path) pairs of texture files (OBJ only).
   std::vector<std::pair<std::string, std::string>> texture_files;
   // The object's bytes in its file: [start_offset, end_offset).

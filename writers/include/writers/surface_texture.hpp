@@ -8,7 +8,10 @@
 namespace vantor::writers {
 
 // A colour-ramp texture laid over a triangle mesh: the image beside the model and the texture
-// coordinates (origin bottom-left) of the mesh the writers write, all parts in order.
+// coordinates (origin bottom-left) of the mesh the writers write, all parts in order. It fits a
+// Tin or a Collection (or Subdivided) of Tin parts only, with finite coordinates: per vertex one
+// st for each vertex of all parts; per face one face_st entry for each triangle of all parts,
+// each naming an entry of the palette `st`.
 struct SurfaceTexture {
   std::string image_file;                // PNG file name beside the model (already written)
   bool per_face = false;                 // one st per triangle (faceVarying) instead of per vertex

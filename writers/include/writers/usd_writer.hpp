@@ -14,8 +14,8 @@ namespace vantor::writers::usd {
 // error, or with the error of open_file; write errors of the file are returned too. The file
 // stays open in the context: the caller closes the context after its last writer.
 // With `texture` the mesh takes its texture coordinates (primvars:st) and a material that reads
-// its diffuse colour from the image; only a Tin or a collection of Tin parts takes one, with
-// coordinates that fit it, else the call fails before naming the file (check_texture_fits).
+// its diffuse colour from the image; a texture that does not fit the geometry (see
+// SurfaceTexture) fails the call before the file is named.
 vantor::helper::Result<void> write_file(const vantor::geometry::Geometry& geometry,
                                         WriterContext& context,
                                         const SurfaceTexture* texture = nullptr);

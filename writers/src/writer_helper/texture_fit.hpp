@@ -8,11 +8,9 @@
 
 namespace vantor::writers::writer_helper {
 
-// Whether `texture` can be laid over `geometry` as the writers write it: the geometry is a Tin
-// or a Collection (or Subdivided) of Tin parts only; per vertex, one finite st per vertex of all
-// parts; per face, one entry per triangle of all parts, each naming a finite st of the palette.
-// Fails with a message that starts with `writer` and says what does not fit: a caller's mistake,
-// refused before any file is named.
+// Whether `texture` fits `geometry` as SurfaceTexture describes. Fails with a message that starts
+// with `writer` and says what does not fit (the first kind, count or entry found wrong): a
+// caller's mistake, which the writers refuse before naming any file rather than trust.
 vantor::helper::Result<void> check_texture_fits(const SurfaceTexture& texture,
                                                 const vantor::geometry::Geometry& geometry,
                                                 std::string_view writer);

@@ -20,9 +20,13 @@ vantor::helper::Result<vantor::geometry::Color> parse_color(std::string_view tex
 // The X11 colour of a name (case, blanks and underscores ignored), or nullopt.
 std::optional<vantor::geometry::Color> named_color(std::string_view name);
 
+// The HEADER key that holds the colour of an object of `type` when it has no "color" key:
+// `*line*color` for PLine and Well, `*atoms*color` for VSet, empty for Voxet and SGrid (they
+// take "color" alone), `*solid*color` otherwise.
+std::string_view type_colour_key(GocadType type);
+
 // The colour of the first HEADER block among `records`: its "color" key, else the type's key
-// (`*line*color` for PLine, `*atoms*color` for VSet, none for Voxet and SGrid, `*solid*color`
-// otherwise). nullopt when there is no such block or key; fails as parse_color does.
+// (type_colour_key). nullopt when there is no such block or key; fails as parse_color does.
 vantor::helper::Result<std::optional<vantor::geometry::Color>> header_colour(
     const std::vector<GocadRecord>& records, GocadType type);
 

@@ -11,13 +11,15 @@
 namespace vantor::parsers::gocad {
 
 // Lists the objects of the GOCAD file `dir / file_name` that `requested` selects, in file
-// order, each with name, colour, metadata, property declarations, region colours, byte range
-// and type. The members of group objects (HomogeneousGroup, HeterogeneousGroup), at any depth,
-// are listed as objects; a member without ZPOSITIVE takes its group's. Objects whose first
-// line names a type this reader does not know (Model3d, ...) are skipped with a WARN. Type
-// words match in any ASCII case. A listed object whose HEADER gives no name is named after the
-// file: the first such object the file's stem, the n-th `{stem}_{n}`. Fails
-// when the file cannot be opened or read (ParserError::InvalidFile, I/O error), with "Gocad
+// order, each with name, colour, metadata, property declarations, region colours, property
+// styles and painted variable, byte range and type. The members of group objects (HomogeneousGroup,
+// HeterogeneousGroup), at any depth, are listed as objects; a member without ZPOSITIVE takes its
+// group's, and a member without a colour of its own takes that of the innermost group whose HEADER
+// colours its type (as header_colour picks the key; a group colour that does not parse is passed
+// over with a WARN). Objects whose first line names a type this reader does not know (Model3d, ...)
+// are skipped with a WARN. Type words match in any ASCII case. A listed object whose HEADER gives
+// no name is named after the file: the first such object the file's stem, the n-th `{stem}_{n}`.
+// Fails when the file cannot be opened or read (ParserError::InvalidFile, I/O error), with "Gocad
 // file ends with incomplete geometry." when the file ends inside an object or group, with
 // "Gocad group has unbalanced BEGIN_MEMBERS/END_MEMBERS." when a group's members are not
 // enclosed by that pair, or with the first header error of any listed object. With

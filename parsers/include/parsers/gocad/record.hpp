@@ -45,8 +45,9 @@ std::string_view part_label(PartKind kind);
 // - Triangle / Tetrahedron / LineSegment: ids[0..2], [0..3], [0..1];
 // - PropertyRecord: id, numbers;
 // - PropertyEntry: text (the key), values;
-// - PropertyMap: text (the block name), map (key -> value; a repeated key keeps its first
-//   position and takes the later value);
+// - PropertyMap: text (the block name), values (the words between the name and the brace,
+//   quotes removed), map (key -> value; a repeated key keeps its first position and takes the
+//   later value);
 // - GeometryPart: part;  Comment / Unknown: text.
 // `Text` is std::string_view for records that point into the parse buffer (RecordView, valid
 // until the buffer is refilled) and std::string for records that own their bytes.

@@ -66,28 +66,31 @@ vantor::helper::Result<Color> parse_color(std::string_view text) {
                                               std::string(text) + "'");
 }
 
+std::string_view type_colour_key(GocadType type) {
+  switch (type) {
+    case GocadType::PLine:
+    case GocadType::Well:
+      return "*line*color";
+    case GocadType::VSet:
+      return "*atoms*color";
+    case GocadType::Voxet:
+    case GocadType::SGrid:
+      return {};
+    case GocadType::TSolid:
+    case GocadType::TSurf:
+    case GocadType::GSurf2D:
+      break;
+  }
+  return "*solid*color";
+}
+
 vantor::helper::Result<std::optional<Color>> header_colour(const std::vector<GocadRecord>& records,
                                                            GocadType type) {
+  const std::string_view type_key = type_colour_key(type);
   for (const GocadRecord& record : records) {
     if (record.kind != RecordKind::PropertyMap || record.text != "HEADER") continue;
     const std::string* value = record.find("color");
-    if (value == nullptr) {
-      switch (type) {
-        case GocadType::PLine:
-        case GocadType::Well:
-          value = record.find("*line*color");
-          break;
-        case GocadType::VSet:
-          value = record.find("*atoms*color");
-          break;
-        case GocadType::Voxet:
-        case GocadType::SGrid:
-          break;
-        default:
-          value = record.find("*solid*color");
-          break;
-      }
-    }
+    if (value == nullptr && !type_key.empty()) value = record.find(type_key);
     if (value == nullptr) return std::optional<Color>();
     VANTOR_TRY(Color color, parse_color(*value));
     return std::optional<Color>(color);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "header/object_ranges.hpp"
+#include "header/property_styles.hpp"
 #include "helper/log.hpp"
 #include "helper/utf8.hpp"
 #include "parsers/gocad/color.hpp"
@@ -27,6 +28,13 @@ using vantor::helper::Result;
 bool is_colour_key(std::string_view key) {
   return key == "name" || key == "color" || key == "*line*color" || key == "*solid*color" ||
          key == "*atoms*color";
+}
+
+// How a log event names an object: by its name, or where it starts when it has none yet (the
+// file form names it after the scan).
+std::string object_label(std::string_view name, std::uint64_t start_offset) {
+  if (!name.empty()) return "object " + std::string(name);
+  return "the object at byte " + std::to_string(start_offset);
 }
 
 // Reads the first line and header of one object range and summarises it; nullopt when the
@@ -83,6 +91,17 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
 
   ObjectHeader header;
   VANTOR_TRY(header.colour, header_colour(records, first.type));
+  if (!header.colour && object.group_colour) {
+    // The group's colour is a default for members: a bad one is passed over, not fatal.
+    Result<vantor::geometry::Color> group_colour = parse_color(*object.group_colour);
+    if (group_colour) {
+      header.colour = *group_colour;
+    } else {
+      VANTOR_WARN("orvela_parsers::gocad", "Group colour of "
+                                               << object_label(info.name, range.start_offset)
+                                               << " not used: " << group_colour.error().display());
+    }
+  }
   for (const GocadRecord& record : records) {
     if (record.kind != RecordKind::PropertyMap || record.text != "HEADER") continue;
     for (const auto& [key, value] : record.map) {
@@ -110,6 +129,8 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
         grid_property_declarations(grid_properties, vantor::geometry::PropertyAlignment::Points);
   }
   VANTOR_TRY(header.region_colours, build_region_colour_table(header_strings, regions, info.name));
+  header.property_styles = property_styles(records, object_label(info.name, range.start_offset));
+  header.painted_variable = painted_variable(records);
   header.name = info.name;
   header.start_offset = range.start_offset;
   header.end_offset = range.end_offset;

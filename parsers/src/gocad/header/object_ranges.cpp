@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "parsers/gocad/color.hpp"
 #include "parsers/gocad/gocad_type.hpp"
 #include "parsers/gocad/records.hpp"
 
@@ -34,6 +35,28 @@ bool is_group_first_line(std::string_view head) {
   }
   return false;
 }
+
+// The type a member's first line names: the word after GOCAD, maybe quoted.
+std::optional<GocadType> first_line_type(std::string_view head) {
+  head.remove_prefix(5);  // GOCAD
+  while (!head.empty() && is_blank(head.front())) head.remove_prefix(1);
+  std::size_t stop = 0;
+  if (head.starts_with('"')) {
+    head.remove_prefix(1);
+    stop = head.find('"');
+  } else {
+    while (stop < head.size() && !is_blank(head[stop]) && head[stop] != '\r') ++stop;
+  }
+  return gocad_type_from_word(head.substr(0, stop));
+}
+
+bool is_colour_key(std::string_view key) {
+  return key == "color" || key == "*solid*color" || key == "*line*color" || key == "*atoms*color";
+}
+
+// A group's HEADER block can in principle run on without end; past this size it is not kept,
+// so the finder's memory stays bounded.
+constexpr std::size_t kMaxGroupText = std::size_t{1} << 20;
 
 // The value of a `ZPOSITIVE <value>` line read as the record grammar reads it.
 std::optional<std::string> zpositive_value(std::string_view line) {
@@ -126,6 +149,61 @@ void ObjectRangeFinder::take_head(const char* p, const char* stop) {
   const auto n = std::min<std::size_t>(kHeadSize - head_size_, static_cast<std::size_t>(stop - p));
   std::memcpy(head_ + head_size_, p, n);
   head_size_ += n;
+  if (where_ == Where::GroupHeader) {
+    const auto whole = std::min<std::size_t>(kMaxGroupText - group_line_.size(),
+                                             static_cast<std::size_t>(stop - p));
+    group_line_.append(p, whole);
+  }
+}
+
+void ObjectRangeFinder::take_group_line(std::string_view line) {
+  OpenGroup& group = groups_.back();
+  if (group_block_) {
+    if (group_block_->size() + line.size() >= kMaxGroupText) {
+      group_block_.reset();
+      group.header_read = true;
+      return;
+    }
+    group_block_->append(line).push_back('\n');
+    if (!trimmed(line).starts_with('}')) return;
+    // The block as the record grammar reads an object's HEADER.
+    RecordView record;
+    const ScanResult result =
+        parse_record(group_block_->data(), group_block_->data() + group_block_->size(), record);
+    if (result.step == Step::Ok && record.kind == RecordKind::PropertyMap) {
+      for (const auto& [key, value] : record.map) {
+        if (is_colour_key(key)) group.colours.emplace_back(key, value);
+      }
+    }
+    group_block_.reset();
+    group.header_read = true;
+    return;
+  }
+  if (auto z = zpositive_value(line)) {
+    group.zpositive = std::move(z);
+    return;
+  }
+  const std::string_view text = trimmed(line);
+  // Only the first HEADER block colours, as for an object.
+  if (!group.header_read && text.starts_with("HEADER") && text.find('{') != text.npos) {
+    group_block_.emplace(line).push_back('\n');
+  }
+}
+
+std::optional<std::string> ObjectRangeFinder::member_colour() const {
+  if (!member_type_) return std::nullopt;
+  const std::string_view type_key = type_colour_key(*member_type_);
+  for (auto group = groups_.rbegin(); group != groups_.rend(); ++group) {
+    const std::string* own = nullptr;
+    const std::string* typed = nullptr;
+    for (const auto& [key, value] : group->colours) {
+      if (key == "color") own = &value;
+      if (!type_key.empty() && key == type_key) typed = &value;
+    }
+    if (own != nullptr) return *own;
+    if (typed != nullptr) return *typed;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string_view> ObjectRangeFinder::whole_line() const {
@@ -135,6 +213,7 @@ std::optional<std::string_view> ObjectRangeFinder::whole_line() const {
 
 void ObjectRangeFinder::end_group() {
   groups_.pop_back();
+  group_block_.reset();
   where_ = groups_.empty() ? Where::Outside : Where::Members;
 }
 
@@ -156,11 +235,14 @@ void ObjectRangeFinder::finish_line() {
         if (where_ == Where::Outside ? gocad_line : member_line) {
           if (is_group_first_line(head)) {
             // A nested group inherits the ZPOSITIVE of the group around it until it has its own.
-            groups_.push_back(groups_.empty() ? std::nullopt : groups_.back());
+            OpenGroup group;
+            if (!groups_.empty()) group.zpositive = groups_.back().zpositive;
+            groups_.push_back(std::move(group));
             where_ = Where::GroupHeader;
           } else {
             start_ = offset_;
             where_ = Where::Object;
+            if (!groups_.empty()) member_type_ = first_line_type(head);
           }
         } else if (where_ == Where::Members && line_is("END_MEMBERS")) {
           where_ = Where::AfterMembers;
@@ -170,8 +252,12 @@ void ObjectRangeFinder::finish_line() {
         break;
       case Where::Object:
         if (end_line) {
-          ranges_.push_back({{start_, offset_ + line_length_ + 1},
-                             groups_.empty() ? std::nullopt : groups_.back()});
+          ObjectRange range{{start_, offset_ + line_length_ + 1}, std::nullopt, std::nullopt};
+          if (!groups_.empty()) {
+            range.group_zpositive = groups_.back().zpositive;
+            range.group_colour = member_colour();
+          }
+          ranges_.push_back(std::move(range));
           where_ = groups_.empty() ? Where::Outside : Where::Members;
         }
         break;
@@ -182,8 +268,8 @@ void ObjectRangeFinder::finish_line() {
           end_group();  // a group without members
         } else if (member_line) {
           unbalanced_ = true;
-        } else if (line) {
-          if (auto z = zpositive_value(*line)) groups_.back() = std::move(z);
+        } else if (line_length_ == group_line_.size()) {
+          take_group_line(group_line_);
         }
         break;
       case Where::AfterMembers:
@@ -198,6 +284,7 @@ void ObjectRangeFinder::finish_line() {
   offset_ += line_length_ + 1;
   line_length_ = 0;
   head_size_ = 0;
+  group_line_.clear();
 }
 
 }  // namespace vantor::parsers::gocad

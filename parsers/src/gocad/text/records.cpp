@@ -237,13 +237,36 @@ void keep_last_values(std::vector<std::pair<std::string_view, std::string_view>>
   map.resize(kept);
 }
 
-// A block: NAME ... { entries } on their own lines.
+// The words of a block's label, the text between its name and its brace: blank-separated, a
+// word that starts with a double quote runs to the next one (or the label's end).
+void label_words(const char* p, const char* end, std::vector<std::string_view>& out) {
+  while (true) {
+    while (p != end && scan::is_blank(*p)) ++p;
+    if (p == end) return;
+    const char* start = p;
+    if (*p == '"') {
+      ++start;
+      p = start;
+      while (p != end && *p != '"') ++p;
+      out.emplace_back(start, static_cast<std::size_t>(p - start));
+      if (p != end) ++p;
+    } else {
+      while (p != end && !scan::is_blank(*p)) ++p;
+      out.emplace_back(start, static_cast<std::size_t>(p - start));
+    }
+  }
+}
+
+// A block: NAME [label] { entries } on their own lines (`PROPERTY_CLASS_HEADER 1 "a" {`).
 Step block(Scanner& s, RecordView& r, BlockMemo* memo) {
   std::string_view name;
   VANTOR_SCAN(scan::word(s, name));
+  const char* label = s.p;
   while (s.p != s.end && *s.p != '{' && *s.p != '\n' && *s.p != '\r') ++s.p;
   if (s.at_end()) return Step::Incomplete;
   if (*s.p != '{') return s.fail(FailKind::Char, s.p);
+  r.values.clear();
+  label_words(label, s.p, r.values);
   ++s.p;
   r.map.clear();
   // When the brace ends its line and the next line lies inside a run of entries that a
