@@ -1,5 +1,7 @@
 #include "colour_step.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -17,7 +19,6 @@
 #include "geometry/grid/s_grid_colouring.hpp"
 #include "geometry/grid/voxel_faces.hpp"
 #include "helper/log.hpp"
-#include "helper/numbers.hpp"
 
 namespace vantor {
 namespace {
@@ -152,9 +153,23 @@ const vantor::parsers::PropertyStyle* style_of(const vantor::parsers::ObjectHead
   return nullptr;
 }
 
+// A range end as the console shows it: four significant digits (all digits before the point),
+// plain decimal, no trailing zeros.
 std::string number_text(double value) {
-  char text[vantor::helper::numbers::kMaxF64Chars];
-  return std::string(text, vantor::helper::numbers::write_f64(text, value));
+  if (!std::isfinite(value) || value == 0) return "0";
+  const int before_point = static_cast<int>(std::floor(std::log10(std::abs(value)))) + 1;
+  const int decimals = std::max(0, 4 - before_point);
+  char text[400];
+  const auto [end, ec] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return "0";
+  std::string_view digits(text, static_cast<std::size_t>(end - text));
+  if (digits.find('.') != std::string_view::npos) {
+    while (digits.ends_with('0')) digits.remove_suffix(1);
+    if (digits.ends_with('.')) digits.remove_suffix(1);
+  }
+  if (digits == "-0") return "0";
+  return std::string(digits);
 }
 
 // The map and range of a continuous scale: the command line's, else the file's, else the

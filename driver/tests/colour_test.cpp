@@ -97,8 +97,10 @@ TEST_F(ColourRun, SurfaceGetsAVertexTextureInBothFormatsNamedAfterTheModelFiles)
   const auto plain = run_vantor({"-i", "in", "-o", "plain"}, dir.path());
   const auto result = run_vantor({"-i", "in", "-o", "out", "--color-by", "porosity"}, dir.path());
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("Colored Top by porosity: "), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find(" (viridis)\n"), std::string::npos) << result.out;
+  // The 2nd to 98th percentile of 0.1, 0.2 and 0.4.
+  EXPECT_NE(result.out.find("Colored Top by porosity: 0.104 to 0.392 (viridis)\n"),
+            std::string::npos)
+      << result.out;
   EXPECT_EQ(result.out.find("Not colored"), std::string::npos) << result.out;
 
   const fs::path folder = dir.path() / "out/featurefiles/0/0";
@@ -114,7 +116,8 @@ TEST_F(ColourRun, SurfaceGetsAVertexTextureInBothFormatsNamedAfterTheModelFiles)
   EXPECT_NE(usda.find("@Top_3.png@"), std::string::npos);
   const std::string obj = read_file(folder / "Top_1.obj");
   EXPECT_EQ(count_lines(obj, "vt "), 4u);
-  EXPECT_NE(obj.find("f 1/1 2/2 3/3\n"), std::string::npos) << obj;
+  // A GOCAD object is written as parts: relative indices, the vt as the v.
+  EXPECT_NE(obj.find("f -4/-4 -3/-3 -2/-2\n"), std::string::npos) << obj;
   const std::string mtl = read_file(folder / "Top_2.mtl");
   EXPECT_NE(mtl.find("Kd 1 1 1\n"), std::string::npos) << mtl;
   EXPECT_NE(mtl.find("map_Kd Top_3.png"), std::string::npos) << mtl;
@@ -233,9 +236,10 @@ TEST_F(ColourRun, ObjectsThatCannotBeColouredAreCountedInOneLine) {
                                   "--target-platform", "android", "--color-by", "porosity"},
                                  dir.path());
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("Not colored: 2 of 3 objects (1 without the property porosity, 1 "
-                            "lines and points without --mesh-lines)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("Not colored: 2 of 3 objects (1 lines and points without --mesh-lines, 1 "
+                      "without the property porosity)\n"),
+      std::string::npos)
       << result.out;
 
   // Elevation colours every mesh, tubes included.
