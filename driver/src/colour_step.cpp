@@ -108,6 +108,12 @@ const Property* find_numeric(const std::vector<Property>& properties, std::strin
   return nullptr;
 }
 
+bool holds_value(const Property& property) {
+  const std::optional<std::vector<double>> values = scalar_values(property.values);
+  return values &&
+         std::any_of(values->begin(), values->end(), [](double v) { return std::isfinite(v); });
+}
+
 // The property of `first` that the listed names choose; "elevation" when that is chosen.
 std::optional<std::string> chosen_property(const std::vector<std::string>& names,
                                            const vantor::geometry::GeometryHeader& first,
@@ -119,9 +125,14 @@ std::optional<std::string> chosen_property(const std::vector<std::string>& names
       continue;
     }
     if (name == kAuto) {
-      if (header != nullptr && header->painted_variable &&
-          find_numeric(first.properties, *header->painted_variable) != nullptr) {
-        return *header->painted_variable;
+      // The painted one, else the first that holds a value, else the first at all: a file
+      // often carries columns that are no data throughout.
+      if (header != nullptr && header->painted_variable) {
+        const Property* painted = find_numeric(first.properties, *header->painted_variable);
+        if (painted != nullptr && holds_value(*painted)) return painted->name;
+      }
+      for (const Property& property : first.properties) {
+        if (scalar_values(property.values) && holds_value(property)) return property.name;
       }
       for (const Property& property : first.properties) {
         if (scalar_values(property.values)) return property.name;

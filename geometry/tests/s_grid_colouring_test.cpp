@@ -76,6 +76,13 @@ TEST(SGridColouring, CellValuesColourTheirFacesAndNoDataCellsOpenTheMesh) {
   EXPECT_EQ(vertex_values(*tin), std::vector<double>(24, 3));
   // The plain face mesh is as without colouring.
   EXPECT_EQ(convert_to_mesh(c.grid, false)->triangles.size(), 20u);
+
+  // One entry per cell, as binary files hold them: the same mesh.
+  const Coloured per_cell = coloured(3, 2, 2, PropertyAlignment::Cells, {3, kNaN});
+  auto same = s_grid_coloured_faces(per_cell.grid, per_cell.property, per_cell.keys);
+  ASSERT_TRUE(same) << same.error().display();
+  EXPECT_EQ(same->triangles.size(), 12u);
+  EXPECT_EQ(vertex_values(*same), std::vector<double>(24, 3));
 }
 
 TEST(SGridColouring, NodeValuesColourTheVertices) {

@@ -132,8 +132,32 @@ vantor::helper::Result<Tin> coloured(const SGrid& grid, const Property& property
     return empty_coloured(grid, property.name);
   }
   const std::uint64_t node_count = grid.bound.node_count();
-  if (grid.point_count() < node_count || property.values.size() < node_count ||
-      keys.size() < node_count) {
+  std::vector<double> values = numbers_of(property.values);
+  // A cell property may also hold one entry per cell (u fastest), as binary SGrid files give
+  // them: spread to the first corner node of each cell, where the walk looks them up.
+  const std::uint64_t cell_count =
+      (grid.bound.du() - 1) * (grid.bound.dv() - 1) * (grid.bound.dw() - 1);
+  std::vector<std::uint16_t> node_keys;
+  if (property.alignment == PropertyAlignment::Cells && values.size() == cell_count &&
+      keys.size() == cell_count && cell_count < node_count) {
+    std::vector<double> by_node(static_cast<std::size_t>(node_count), kNaN);
+    node_keys.assign(static_cast<std::size_t>(node_count), kDeadVoxel);
+    const std::size_t du = static_cast<std::size_t>(grid.bound.du());
+    const std::size_t dv = static_cast<std::size_t>(grid.bound.dv());
+    std::size_t cell = 0;
+    for (std::size_t w = 0; w + 1 < static_cast<std::size_t>(grid.bound.dw()); ++w) {
+      for (std::size_t v = 0; v + 1 < dv; ++v) {
+        for (std::size_t u = 0; u + 1 < du; ++u, ++cell) {
+          const std::size_t node = (w * dv + v) * du + u;
+          by_node[node] = values[cell];
+          node_keys[node] = keys[cell];
+        }
+      }
+    }
+    values = std::move(by_node);
+    keys = node_keys;
+  }
+  if (grid.point_count() < node_count || values.size() < node_count || keys.size() < node_count) {
     return GeometryError::InvalidSGrid(
         "the grid has " + std::to_string(node_count) + " nodes but holds " +
         std::to_string(grid.point_count()) + " points, " + std::to_string(property.values.size()) +
@@ -148,7 +172,7 @@ vantor::helper::Result<Tin> coloured(const SGrid& grid, const Property& property
   Colouring c{grid,
               walk,
               FlagWords(flag_bytes),
-              numbers_of(property.values),
+              std::move(values),
               keys,
               property.alignment == PropertyAlignment::Cells,
               empty_coloured(grid, property.name),
