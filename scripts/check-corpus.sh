@@ -4,7 +4,9 @@
 # with its boundary model (target ios: the OBJ writer takes no tetrahedra), and checks each output
 # folder with the independent validator (third-party USD and OBJ readers). Then converts every
 # grid file (Voxet, GSurf, SGrid without TSurf objects) on its own, beside its side files: grids
-# that become meshes are validated, plain voxets must end with both writers' refusals.
+# that become meshes are validated, plain voxets must end with both writers' refusals, and
+# coloured by their own property (--color-by auto --grid-sections) every grid must convert for
+# both targets and validate. Last, the whole corpus coloured by its properties is validated.
 #
 #   scripts/check-corpus.sh [VANTOR_BINARY] [CORPUS_DIR]
 #
@@ -138,8 +140,38 @@ while IFS= read -r -d '' file; do
       failures=$((failures + 1))
     fi
   done
+  # Coloured by its own property, every grid converts for both targets.
+  if [[ -z "${known_error[$rel]:-}" ]]; then
+    out="$tree/out-coloured"
+    if ! "$vantor" -i "$tree/in" -o "$out" --color-by auto --grid-sections >"$tree/stdout" \
+      2>"$tree/stderr"; then
+      echo "check-corpus: $rel coloured failed: $(cat "$tree/stderr")" >&2
+      failures=$((failures + 1))
+    elif ! grep -q '^Colored ' "$tree/stdout"; then
+      echo "check-corpus: $rel was not coloured: $(cat "$tree/stdout")" >&2
+      failures=$((failures + 1))
+    elif ! "$validator" "$out" >"$tree/validate" 2>&1; then
+      cat "$tree/validate" >&2
+      failures=$((failures + 1))
+    fi
+  fi
   echo "check-corpus: grid file $rel done"
 done < <(find "$corpus" -type f ! -name '*@@' ! -name '*.md' -print0 | sort -z)
+
+# The whole corpus coloured, with every phone option: what is skipped is skipped upstream (short
+# or missing side files); everything written must load.
+echo "check-corpus: the whole corpus coloured by its properties"
+status=0
+"$vantor" -i "$corpus" -o "$work/coloured" --all-gocad-extensions --all-objects --mesh-lines \
+  --solid-boundary --color-by auto --grid-sections -k >"$work/coloured.out" 2>"$work/coloured.err" ||
+  status=$?
+if [[ $status -gt 1 ]] || grep -v -E '^(Skipped .*(Results_Lachlan/Results.vo|sgrid_tsurf.ts \(model_A1_box\))|Skipped [0-9]+ of )' \
+  "$work/coloured.err"; then
+  echo "check-corpus: the coloured corpus run ended with status $status" >&2
+  failures=$((failures + 1))
+elif ! "$validator" "$work/coloured"; then
+  failures=$((failures + 1))
+fi
 
 echo "check-corpus: $grids grid files, $failures failures"
 [[ $failures -eq 0 ]]
