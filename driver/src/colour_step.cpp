@@ -101,17 +101,38 @@ std::optional<std::vector<double>> scalar_values(const vantor::geometry::Propert
       values.column());
 }
 
+bool is_numeric(const vantor::geometry::PropertyValues& values) {
+  using vantor::geometry::PropertyType;
+  const PropertyType type = values.type();
+  return type == PropertyType::Int64 || type == PropertyType::Float32 ||
+         type == PropertyType::Float64;
+}
+
 const Property* find_numeric(const std::vector<Property>& properties, std::string_view name) {
   for (const Property& property : properties) {
-    if (property.name == name && scalar_values(property.values)) return &property;
+    if (property.name == name && is_numeric(property.values)) return &property;
   }
   return nullptr;
 }
 
+// True when a numeric column holds a finite value; looked at in place, as the columns of voxets
+// are large.
 bool holds_value(const Property& property) {
-  const std::optional<std::vector<double>> values = scalar_values(property.values);
-  return values &&
-         std::any_of(values->begin(), values->end(), [](double v) { return std::isfinite(v); });
+  return std::visit(
+      [](const auto& column) {
+        using Column = std::decay_t<decltype(column)>;
+        if constexpr (std::is_same_v<Column, vantor::geometry::Int64Column> ||
+                      std::is_same_v<Column, vantor::geometry::Float32Column> ||
+                      std::is_same_v<Column, vantor::geometry::Float64Column>) {
+          const auto& v = column.values();
+          const std::vector<bool>& missing = column.missing();
+          for (std::size_t i = 0; i < v.size(); ++i) {
+            if (!missing[i] && std::isfinite(static_cast<double>(v[i]))) return true;
+          }
+        }
+        return false;
+      },
+      property.values.column());
 }
 
 // The property of `first` that the listed names choose; "elevation" when that is chosen.
@@ -132,10 +153,10 @@ std::optional<std::string> chosen_property(const std::vector<std::string>& names
         if (painted != nullptr && holds_value(*painted)) return painted->name;
       }
       for (const Property& property : first.properties) {
-        if (scalar_values(property.values) && holds_value(property)) return property.name;
+        if (holds_value(property)) return property.name;
       }
       for (const Property& property : first.properties) {
-        if (scalar_values(property.values)) return property.name;
+        if (is_numeric(property.values)) return property.name;
       }
       continue;
     }
