@@ -264,7 +264,7 @@ function buildTree(layer, list) {
     feature.checkbox.dataset.feature = String(feature.id);
     const swatch = document.createElement('span');
     swatch.className = 'swatch';
-    swatch.style.background = cssColour(feature.colour);
+    swatch.style.background = feature.legend ? legendSwatch(feature) : cssColour(feature.colour);
     const name = document.createElement('span');
     name.className = 'name';
     name.textContent = feature.name;
@@ -339,8 +339,19 @@ function drawRamp(bar, url) {
   image.src = url;
 }
 
+// The grey of a ramp image's no-data half, in which a model without any value is drawn.
+const kNoDataColour = 'rgb(128, 128, 128)';
+
+// A coloured model is drawn in its image's colours, not in the description's one colour: its
+// swatch shows the image's ramp half squeezed to the swatch.
+function legendSwatch(feature) {
+  const legend = feature.legend;
+  if (legend.noData || !legend.image) return kNoDataColour;
+  return `${kNoDataColour} url("${fileUrl(feature, String(legend.image))}") left bottom / 100% 200% no-repeat`;
+}
+
 // The property a feature is coloured by: its name and unit, then a colour bar from low to high,
-// or a swatch per category.
+// or a swatch per category; "no data" when the property holds no value.
 function legendOf(feature) {
   const legend = feature.legend;
   const box = element('div', 'legend');
@@ -348,6 +359,10 @@ function legendOf(feature) {
   if (legend.unit) title.append(' ', element('span', 'unit', `(${legend.unit})`));
   if (legend.map) title.title = `colour map ${legend.map}`;
   box.append(title);
+  if (legend.noData) {
+    box.append(element('div', 'no-data', 'no data'));
+    return box;
+  }
   if (Array.isArray(legend.categories)) {
     const list = element('ul', 'categories');
     for (const category of legend.categories.slice(0, kMaxCategories)) {

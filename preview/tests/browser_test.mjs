@@ -5,11 +5,12 @@
 //   node browser_test.mjs <vantor> <case>
 //
 // Cases: examples-ios, examples-android, examples-both (examples/), corpus-ios, corpus-android
-// (the shared corpus), coloured (two surfaces whose models the test textures with colour ramps,
-// with their legends.json). Exits 0 when the checks pass, 1 when one fails; prints a line
-// starting with "SKIPPED (browser test):" and exits 0 when Chromium, playwright-core or the
-// corpus is missing (ctest reports the test as skipped). With VANTOR_SCREENSHOT_DIR set, the
-// coloured case saves its screenshots there.
+// (the shared corpus), coloured (two surfaces with a property each, converted with --color-by),
+// corpus-coloured-ios, corpus-coloured-android (the shared corpus with --color-by auto and grid
+// sections). Exits 0 when the checks pass, 1 when one fails; prints a line starting with
+// "SKIPPED (browser test):" and exits 0 when Chromium, playwright-core or the corpus is missing
+// (ctest reports the test as skipped). With VANTOR_SCREENSHOT_DIR set, the coloured cases save
+// their screenshots there.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -45,13 +46,29 @@ try {
 const chromiumPath = findChromium();
 if (!chromiumPath) skip('no chromium on the search path (Debian package chromium)');
 
+// Everything the corpus holds, coloured as its files paint it.
+const kCorpusColoured = [
+  '--all-gocad-extensions', '--all-objects', '--mesh-lines', '--solid-boundary', '--color-by', 'auto',
+  '--grid-sections', '--keep-going',
+];
+// Corpus files a coloured run skips, and why: a voxet whose property file is shorter than the
+// grid, a TSurf file whose SGrid names a flags file that is not there, and a voxet whose values
+// lie in an ASCII data file (not read, so it has no colours and no form on a phone).
+const kCorpusColouredSkips = [
+  'implicitbenchmark/Claudius/Results_Lachlan/Results.vo',
+  'opengeode/sgrid_tsurf.ts',
+  'opengeode/test.vo',
+];
+
 const cases = {
   'examples-ios': { input: path.join(repo, 'examples'), target: 'ios' },
   'examples-android': { input: path.join(repo, 'examples'), target: 'android' },
   'examples-both': { input: path.join(repo, 'examples'), target: 'both' },
   'corpus-ios': { input: 'corpus', target: 'ios' },
   'corpus-android': { input: 'corpus', target: 'android' },
-  coloured: { input: 'fixture', target: 'both' },
+  coloured: { input: 'fixture', target: 'both', options: ['--color-by', 'porosity,unit'] },
+  'corpus-coloured-ios': { input: 'corpus', target: 'ios', options: kCorpusColoured },
+  'corpus-coloured-android': { input: 'corpus', target: 'android', options: kCorpusColoured },
 };
 const chosen = cases[testCase];
 if (!vantor || !chosen) {
@@ -74,10 +91,18 @@ function convert() {
   const output = path.join(work, 'endpoint');
   const args = ['-i', chosen.input, '-o', output, '--preview', '--target-platform', chosen.target];
   const corpus = testCase.startsWith('corpus');
-  if (corpus) args.push('--keep-going', '--all-gocad-extensions');
+  if (chosen.options) args.push(...chosen.options);
+  else if (corpus) args.push('--keep-going', '--all-gocad-extensions');
   const run = spawnSync(vantor, args, { encoding: 'utf8' });
   const ok = run.status === 0 || (corpus && run.status === 1 && /^Skipped \d+ of \d+ objects$/m.test(run.stderr));
   assert.ok(ok, `vantor ${args.join(' ')} ended with ${run.status}:\n${run.stdout}${run.stderr}`);
+  if (chosen.options === kCorpusColoured) {
+    // Only the files known to fail are skipped; everything else converts.
+    const skipped = [...run.stderr.matchAll(/^Skipped (.+?)(?: \(.*\))?: "/gm)].map((m) =>
+      path.relative(chosen.input, m[1]).split(path.sep).join('/'),
+    );
+    for (const file of skipped) assert.ok(kCorpusColouredSkips.includes(file), `skipped ${file}:\n${run.stderr}`);
+  }
   return output;
 }
 
@@ -159,209 +184,101 @@ async function platformsOffered(page) {
   return page.$$eval('#platforms input', (inputs) => inputs.map((input) => input.value));
 }
 
-// --- the coloured case ----------------------------------------------------------------------
+// --- the coloured cases ---------------------------------------------------------------------
 
-// Two flat squares: Porosity, coloured over a continuous ramp, and Units, by categories.
+// Two flat squares side by side: Porosity, coloured over a continuous ramp (the file's clips set
+// its range; low along one edge, high along the other), and Units, whose whole-number values
+// take categories.
 function colouredInput() {
   const input = path.join(work, 'input');
   fs.mkdirSync(path.join(input, 'Coloured'), { recursive: true });
-  for (const name of ['Porosity', 'Units']) {
-    fs.writeFileSync(
-      path.join(input, 'Coloured', `${name}.ts`),
-      `GOCAD TSurf 1\nHEADER {\nname:${name}\n}\nTFACE\nVRTX 1 0 0 0\nVRTX 2 1 0 0\nVRTX 3 1 1 0\n` +
-        'VRTX 4 0 1 0\nTRGL 1 2 3\nTRGL 1 3 4\nEND\n',
-    );
-  }
+  const surface = (name, header, x, values) =>
+    `GOCAD TSurf 1\nHEADER {\nname:${name}\n}\n${header}TFACE\n` +
+    [[0, 0], [1, 0], [1, 1], [0, 1]]
+      .map(([u, v], i) => `PVRTX ${i + 1} ${x + u} ${v} 0 ${values[i]}\n`)
+      .join('') +
+    'TRGL 1 2 3\nTRGL 1 3 4\nEND\n';
+  fs.writeFileSync(
+    path.join(input, 'Coloured', 'Porosity.ts'),
+    surface(
+      'Porosity',
+      'PROPERTIES porosity\nPROPERTY_CLASSES porosity\nUNITS %\n' +
+        'PROPERTY_CLASS_HEADER porosity {\nlow_clip:0.02\nhigh_clip:0.31\n}\n',
+      0,
+      [0.02, 0.02, 0.31, 0.31],
+    ),
+  );
+  // Categories 1, 2, 5, 2 at the corners: both triangles span all three, 1 and 5 alike.
+  fs.writeFileSync(
+    path.join(input, 'Coloured', 'Units.ts'),
+    surface('Units', 'PROPERTIES unit\n', 1.5, [1, 2, 5, 2]),
+  );
   return input;
 }
 
-const crcTable = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-
-// An 8-bit RGB PNG of a ramp image: 8 rows, the upper four grey (no data), the lower four the
-// given colours, one texel each.
-function rampPng(colours) {
-  const width = colours.length;
-  const rows = [];
-  for (let y = 0; y < 8; ++y) {
-    const row = [0]; // no filter
-    for (const colour of colours) row.push(...(y < 4 ? [128, 128, 128] : colour));
-    rows.push(...row);
+// The pixels of an 8-bit RGB PNG, as vantor writes its ramp images: { width, height, rgb(x, y) }.
+function readPng(file) {
+  const bytes = fs.readFileSync(file);
+  assert.equal(bytes.toString('latin1', 1, 4), 'PNG', file);
+  let width = 0;
+  let height = 0;
+  const data = [];
+  for (let at = 8; at < bytes.length; ) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.deepEqual([body[8], body[9], body[12]], [8, 2, 0], `${file}: not 8-bit RGB`);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
   }
-  const chunk = (type, data) => {
-    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-    const length = Buffer.alloc(4);
-    length.writeUInt32BE(data.length);
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(body));
-    return Buffer.concat([length, body, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(8, 4);
-  header.set([8, 2, 0, 0, 0], 8); // 8 bits, RGB
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', header),
-    chunk('IDAT', zlib.deflateSync(Buffer.from(rows))),
-    chunk('IEND', Buffer.alloc(0)),
-  ]);
-}
-
-// A unit square in the phone formats' frame (y up) from x = `x`, as two triangles, with its
-// texture coordinates: per vertex, or per face (the palette `st`, one entry per triangle in
-// `faceSt`).
-function square(x) {
-  return {
-    points: [[x, 0, 0], [x + 1, 0, 0], [x + 1, 0, -1], [x, 0, -1]],
-    triangles: [[0, 1, 2], [0, 2, 3]],
-  };
-}
-
-function texturedUsda(x, image, texture) {
-  const shape = square(x);
-  const list = (items) => `[${items.join(', ')}]`;
-  const st = list(texture.st.map(([u, v]) => `(${u}, ${v})`));
-  const primvar = texture.faceSt
-    ? `texCoord2f[] primvars:st = ${st} (\n                interpolation = "faceVarying"\n            )\n` +
-      `            int[] primvars:st:indices = ${list(texture.faceSt.flatMap((i) => [i, i, i]))}`
-    : `texCoord2f[] primvars:st = ${st} (\n                interpolation = "vertex"\n            )`;
-  const material = '</mesh/Materials/meshMaterial';
-  return `#usda 1.0
-(
-    defaultPrim = "mesh"
-    upAxis = "Y"
-)
-
-def Xform "mesh" (
-    kind = "component"
-)
-{
-    def Scope "Geom"
-    {
-        def Mesh "mesh"
-        {
-            float3[] extent = [(${x}, 0, -1), (${x + 1}, 0, 0)]
-            int[] faceVertexCounts = [3, 3]
-            int[] faceVertexIndices = ${list(shape.triangles.flat())}
-            rel material:binding = ${material}>
-            point3f[] points = ${list(shape.points.map((p) => `(${p.join(', ')})`))}
-            ${primvar}
-            uniform token subdivisionScheme = "none"
-            uniform bool doubleSided = 1
-        }
+  // Undo each row's filter (none, sub, up, average, Paeth) against the row above.
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * 3;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= 3 ? pixels[y * stride + i - 3] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const c = i >= 3 && y > 0 ? pixels[(y - 1) * stride + i - 3] : 0;
+      const p = a + b - c;
+      const paeth =
+        Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c)
+          ? a
+          : Math.abs(p - b) <= Math.abs(p - c)
+            ? b
+            : c;
+      const predicted = [0, a, b, (a + b) >> 1, paeth][filter];
+      assert.notEqual(predicted, undefined, `${file}: filter ${filter}`);
+      pixels[y * stride + i] = (row[i] + predicted) & 0xff;
     }
-
-    def Scope "Materials"
-    {
-        def Material "meshMaterial"
-        {
-            token outputs:surface.connect = ${material}/PBRShader.outputs:surface>
-
-            def Shader "PBRShader"
-            {
-                uniform token info:id = "UsdPreviewSurface"
-                color3f inputs:diffuseColor.connect = ${material}/ColourRamp.outputs:rgb>
-                token outputs:surface
-            }
-
-            def Shader "ColourRamp"
-            {
-                uniform token info:id = "UsdUVTexture"
-                asset inputs:file = @${image}@
-                float2 inputs:st.connect = ${material}/StReader.outputs:result>
-                token inputs:wrapS = "clamp"
-                token inputs:wrapT = "clamp"
-                float3 outputs:rgb
-            }
-
-            def Shader "StReader"
-            {
-                uniform token info:id = "UsdPrimvarReader_float2"
-                string inputs:varname = "st"
-                float2 outputs:result
-            }
-        }
-    }
-}
-`;
+  }
+  const rgb = (x, y) => [...pixels.subarray(y * stride + x * 3, y * stride + x * 3 + 3)];
+  return { width, height, rgb };
 }
 
-function texturedObj(x, name, library, texture) {
-  const shape = square(x);
-  const lines = [`mtllib ${library}`, 'usemtl mtl', `o ${name}`];
-  for (const p of shape.points) lines.push(`v ${p.join(' ')}`);
-  for (const [u, v] of texture.st) lines.push(`vt ${u} ${v}`);
-  shape.triangles.forEach((triangle, face) => {
-    const vt = (corner) => (texture.faceSt ? texture.faceSt[face] : corner) + 1;
-    lines.push(`f ${triangle.map((corner) => `${corner + 1}/${vt(corner)}`).join(' ')}`);
-  });
-  return `${lines.join('\n')}\n`;
+// The colours of a ramp image's lowest row (the ramp; the upper half is the no-data grey).
+const rampRow = (png) => Array.from({ length: png.width }, (_, x) => png.rgb(x, png.height - 1));
+
+function readLegends(endpoint) {
+  return JSON.parse(fs.readFileSync(path.join(endpoint, 'preview/legends.json'), 'utf8'));
 }
 
-const texturedMtl = (image) => `newmtl mtl\nKa 1 1 1\nKd 1 1 1\nKs 0.0 0.0 0.0\nd 1\nmap_Kd ${image}\n`;
-
-// Red to blue; the categories green, yellow and cyan, none of them red or blue.
-const kRamp = Array.from({ length: 256 }, (_, i) => [255 - i, 0, i]);
-const kCategories = [
-  { value: 1, color: '#1a9850' },
-  { value: 2, color: '#ffd700' },
-  { value: 5, color: '#00ced1' },
-];
+const featureRow = (folder) => `#tree li.feature[data-id="${folder}"]`;
+const imagePath = (endpoint, folder, image) => path.join(endpoint, 'featurefiles/0', String(folder), image);
+const cssRgb = ([r, g, b]) => `rgb(${r}, ${g}, ${b})`;
 const hexRgb = (hex) => [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
 
-// Rewrites the converted squares as coloured models with their ramp images, as a coloured run
-// writes them, adds the images to files.json and writes legends.json. Returns the folder numbers.
-function textureEndpoint(endpoint) {
-  const listPath = path.join(endpoint, 'preview/files.json');
-  const list = JSON.parse(fs.readFileSync(listPath, 'utf8'));
-  const legends = {};
-  const folders = {};
-  list.featurefiles.forEach((names, folder) => {
-    const stem = names.find((n) => n.endsWith('.usda')).slice(0, -'.usda'.length);
-    const image = `${stem}_3.png`;
-    let texture;
-    let colours;
-    // Side by side, Porosity first.
-    const x = stem === 'Porosity' ? 0 : 1.5;
-    if (stem === 'Porosity') {
-      // Low to high across the square, each at its texel's centre.
-      texture = { st: [0, 1 / 3, 2 / 3, 1].map((t) => [(0.5 + 255 * t) / 256, 0.25]) };
-      colours = kRamp;
-      legends[folder] = { property: 'porosity', unit: '%', image, map: 'red-blue', low: 0.02, high: 0.31 };
-    } else {
-      // The first triangle of category 1, the second of category 5.
-      const n = kCategories.length;
-      texture = { st: [0, 2].map((i) => [(4 * i + 2) / (4 * n), 0.25]), faceSt: [0, 1] };
-      colours = kCategories.flatMap((category) => Array(4).fill(hexRgb(category.color)));
-      legends[folder] = { property: 'unit', unit: '', image, categories: kCategories };
-    }
-    folders[stem] = folder;
-    const inFolder = (name) => path.join(endpoint, 'featurefiles/0', String(folder), name);
-    const library = names.find((n) => n.endsWith('.mtl'));
-    fs.writeFileSync(inFolder(`${stem}.usda`), texturedUsda(x, image, texture));
-    fs.writeFileSync(inFolder(names.find((n) => n.endsWith('.obj'))), texturedObj(x, stem, library, texture));
-    fs.writeFileSync(inFolder(library), texturedMtl(image));
-    fs.writeFileSync(inFolder(image), rampPng(colours));
-    names.push(image);
-  });
-  fs.writeFileSync(listPath, JSON.stringify(list));
-  fs.writeFileSync(path.join(endpoint, 'preview/legends.json'), JSON.stringify(legends));
-  return folders;
-}
-
-// The shares of the canvas drawn in mostly red, mostly blue and mostly green.
-function hueShares(page) {
-  return page.evaluate(() => {
+// Per group of colours, the share of the canvas drawn in one of them, as lit: a pixel counts when
+// it is the colour scaled by some brightness, within a few levels.
+function colourShares(page, groups) {
+  return page.evaluate((groups) => {
     const canvas = document.getElementById('canvas');
     const copy = document.createElement('canvas');
     copy.width = canvas.width;
@@ -369,17 +286,21 @@ function hueShares(page) {
     const context = copy.getContext('2d');
     context.drawImage(canvas, 0, 0);
     const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
-    const shares = { red: 0, green: 0, blue: 0 };
-    const over = (a, b, c) => a - Math.max(b, c) > 50;
-    for (let i = 0; i < pixels.length; i += 4) {
-      const [r, g, b] = [pixels[i], pixels[i + 1], pixels[i + 2]];
-      if (over(r, g, b)) ++shares.red;
-      if (over(g, r, b)) ++shares.green;
-      if (over(b, r, g)) ++shares.blue;
+    const lit = (p, c) => {
+      const k = (p[0] * c[0] + p[1] * c[1] + p[2] * c[2]) / Math.max(c[0] * c[0] + c[1] * c[1] + c[2] * c[2], 1);
+      return k > 0.5 && k < 1.4 && c.every((v, i) => Math.abs(p[i] - k * v) <= 16);
+    };
+    const shares = {};
+    for (const [name, colours] of Object.entries(groups)) {
+      let count = 0;
+      for (let i = 0; i < pixels.length; i += 4) {
+        const p = [pixels[i], pixels[i + 1], pixels[i + 2]];
+        if (colours.some((c) => lit(p, c))) ++count;
+      }
+      shares[name] = count / (pixels.length / 4);
     }
-    for (const key of Object.keys(shares)) shares[key] /= pixels.length / 4;
     return shares;
-  });
+  }, groups);
 }
 
 async function screenshot(page, name) {
@@ -389,38 +310,67 @@ async function screenshot(page, name) {
   await page.screenshot({ path: path.join(folder, `${name}.png`) });
 }
 
-// Both views show the ramps on the models, and the list shows a legend for each coloured feature.
+// Both views show vantor's ramps on the models, and the list shows a legend for each coloured
+// feature, drawn from the same images.
 async function checkColoured(browser, url, endpoint) {
-  const folders = textureEndpoint(endpoint);
+  const legends = readLegends(endpoint);
+  const folders = {};
+  for (const [folder, legend] of Object.entries(legends)) folders[legend.property] = folder;
+  assert.deepEqual(Object.keys(folders).sort(), ['porosity', 'unit']);
+  const porosityPng = readPng(imagePath(endpoint, folders.porosity, legends[folders.porosity].image));
+  const unitsImage = legends[folders.unit].image;
+  const unitsPng = readPng(imagePath(endpoint, folders.unit, unitsImage));
+
   const features = featureCount(endpoint);
   const desktop = { viewport: { width: 1280, height: 800 } };
   const page = await openClean(browser, url, features, 'ios', desktop.viewport);
-  const row = (stem) => `#tree li.feature[data-id="${folders[stem]}"]`;
 
-  // The continuous legend: name, unit, range and the ramp drawn from the model's own image.
-  const porosity = row('Porosity');
+  // The continuous legend: name, unit, the range the file's clips set and the bar with exactly
+  // the colours of the model's image, low to high (viridis, the default map).
+  const porosity = featureRow(folders.porosity);
   assert.equal(await page.textContent(`${porosity} .legend-title`), 'porosity (%)');
+  assert.equal(await page.getAttribute(`${porosity} .legend-title`, 'title'), 'colour map viridis');
   assert.equal(await page.textContent(`${porosity} .legend .low`), '0.02');
   assert.equal(await page.textContent(`${porosity} .legend .high`), '0.31');
   await page.waitForSelector(`${porosity} canvas.ramp[data-state="drawn"]`, { timeout: 10_000 });
-  const ramp = await page.$eval(`${porosity} canvas.ramp`, (bar) => {
-    const data = bar.getContext('2d').getImageData(0, 0, bar.width, bar.height).data;
-    return { width: bar.width, first: [...data.slice(0, 3)], last: [...data.slice(-4, -1)] };
+  const bar = await page.$eval(`${porosity} canvas.ramp`, (ramp) => {
+    const data = ramp.getContext('2d').getImageData(0, 0, ramp.width, 1).data;
+    return Array.from({ length: ramp.width }, (_, x) => [...data.slice(4 * x, 4 * x + 3)]);
   });
-  assert.deepEqual(ramp, { width: 256, first: [255, 0, 0], last: [0, 0, 255] });
+  assert.equal(porosityPng.width, 256);
+  assert.deepEqual(bar, rampRow(porosityPng));
+  assert.deepEqual([bar[0], bar[255]], [[68, 1, 84], [253, 231, 37]]);
 
-  // The categorical legend: a swatch and a value per category, no bar.
-  const units = row('Units');
+  // The categorical legend: a swatch and a value per category in the image's colours, no bar.
+  const units = featureRow(folders.unit);
   assert.equal(await page.textContent(`${units} .legend-title`), 'unit');
   const categories = await page.$$eval(`${units} .legend .categories li`, (items) =>
     items.map((item) => [item.textContent, getComputedStyle(item.querySelector('.swatch')).backgroundColor]),
   );
+  const unitsRamp = rampRow(unitsPng);
   assert.deepEqual(
     categories,
-    kCategories.map((category) => [String(category.value), `rgb(${hexRgb(category.color).join(', ')})`]),
+    ['1', '2', '5'].map((value, i) => [value, cssRgb(unitsRamp[4 * i + 1])]),
+  );
+  assert.deepEqual(
+    legends[folders.unit].categories.map((category) => hexRgb(category.color)),
+    [0, 1, 2].map((i) => unitsRamp[4 * i + 1]),
   );
   assert.equal(await page.$(`${units} canvas.ramp`), null);
 
+  // The swatch beside a coloured feature's name shows its image, not the one colour of the
+  // description.
+  for (const [row, folder] of [[porosity, folders.porosity], [units, folders.unit]]) {
+    const swatch = await page.$eval(`${row} > .row .swatch`, (s) => getComputedStyle(s).backgroundImage);
+    assert.match(swatch, new RegExp(`/featurefiles/0/${folder}/${legends[folder].image.replace('.', '\\.')}"\\)$`));
+  }
+
+  // The colours of the ramp's two ends (its first and last tenth) and of each category.
+  const groups = {
+    low: rampRow(porosityPng).slice(0, 26),
+    high: rampRow(porosityPng).slice(-26),
+    ...Object.fromEntries([0, 1, 2].map((i) => [`category ${i}`, [unitsRamp[4 * i + 1]]])),
+  };
   for (const platform of ['ios', 'android']) {
     if (platform === 'android') {
       await page.check('#platforms input[value="android"]');
@@ -429,13 +379,14 @@ async function checkColoured(browser, url, endpoint) {
       assert.equal(shown.failed, '0');
       assert.equal(shown.shown, String(features));
     }
-    // Each model carries its image as the material's map, so the ramp's ends and a category are
-    // drawn in their colours.
+    // Each model carries its image as the material's map, so the ramp's ends and every category
+    // are drawn in their colours.
     assert.equal(await page.getAttribute(porosity, 'data-map'), '256x8', platform);
-    assert.equal(await page.getAttribute(units, 'data-map'), '12x8', platform);
+    assert.equal(await page.getAttribute(units, 'data-map'), `${unitsPng.width}x${unitsPng.height}`, platform);
+    assert.equal(unitsPng.width, 12);
     await screenshot(page, `coloured-${platform}`);
-    const hues = await hueShares(page);
-    for (const [hue, share] of Object.entries(hues)) assert.ok(share > 0.002, `${platform}: ${hue} ${share}`);
+    const shares = await colourShares(page, groups);
+    for (const [group, share] of Object.entries(shares)) assert.ok(share > 0.001, `${platform}: ${group} ${share}`);
   }
 
   // Without legends.json the models still show, and no legend.
@@ -445,11 +396,11 @@ async function checkColoured(browser, url, endpoint) {
   const shown = await state(plain);
   assert.equal(shown.loaded, String(features));
   assert.equal(shown.failed, '0');
-  assert.equal(await plain.$$eval('.legend', (legends) => legends.length), 0);
+  assert.equal(await plain.$$eval('.legend', (found) => found.length), 0);
   assert.equal(await plain.$$eval('#messages li', (items) => items.length), 0);
 
   // An image that does not load is named, in both views; the model still shows.
-  fs.rmSync(path.join(endpoint, `featurefiles/0/${folders.Units}/Units_3.png`));
+  fs.rmSync(imagePath(endpoint, folders.unit, unitsImage));
   for (const platform of ['ios', 'android']) {
     const broken = await browser.newPage(desktop);
     await broken.goto(`${url}?platform=${platform}`);
@@ -457,8 +408,101 @@ async function checkColoured(browser, url, endpoint) {
     assert.equal(result.loaded, String(features));
     assert.equal(result.failed, '1');
     const messages = await broken.$$eval('#messages li', (items) => items.map((i) => i.textContent));
-    assert.deepEqual(messages, [`Units (featurefiles/0/${folders.Units}): Units_3.png: the image did not load`]);
+    assert.deepEqual(messages, [`Units (featurefiles/0/${folders.unit}): ${unitsImage}: the image did not load`]);
   }
+}
+
+// The corpus coloured by whatever each object paints with: every legend shows beside its feature
+// and every coloured model carries its image in the chosen platform's view.
+async function checkCorpusColoured(browser, url, endpoint) {
+  const legends = readLegends(endpoint);
+  const files = JSON.parse(fs.readFileSync(path.join(endpoint, 'preview/files.json'), 'utf8'));
+  const images = new Map();
+  files.featurefiles.forEach((names, folder) => {
+    const image = names.find((name) => name.endsWith('.png'));
+    if (image) images.set(String(folder), image);
+  });
+  // A legend for exactly the folders with an image, naming that image.
+  assert.deepEqual(Object.keys(legends).sort(), [...images.keys()].sort());
+  for (const [folder, legend] of Object.entries(legends)) assert.equal(legend.image, images.get(folder), folder);
+  assert.ok(images.size > 10, `only ${images.size} coloured features`);
+
+  const features = featureCount(endpoint);
+  const page = await openClean(browser, url, features, chosen.target, { width: 1280, height: 800 });
+  const shown = await page.$$eval('#tree li.feature', (rows) =>
+    rows.map((row) => ({
+      folder: row.dataset.id,
+      title: row.querySelector(':scope > .legend .legend-title')?.textContent ?? null,
+      noData: row.querySelector(':scope > .legend .no-data')?.textContent ?? null,
+      swatch: getComputedStyle(row.querySelector(':scope > .row .swatch')).backgroundImage,
+      map: row.dataset.map ?? null,
+    })),
+  );
+  assert.equal(shown.length, features);
+  for (const { folder, title, noData, swatch, map } of shown) {
+    const legend = legends[folder];
+    if (!legend) {
+      assert.equal(title, null, `folder ${folder} has no legend`);
+      continue;
+    }
+    assert.equal(title, legend.unit ? `${legend.property} (${legend.unit})` : legend.property, folder);
+    // A property without any value is drawn in the no-data grey: no range, no ramp in the swatch.
+    assert.equal(noData, legend.noData ? 'no data' : null, folder);
+    assert.equal(swatch.includes(`/featurefiles/0/${folder}/`), !legend.noData, `folder ${folder}: ${swatch}`);
+    const png = readPng(imagePath(endpoint, folder, legend.image));
+    assert.equal(map, `${png.width}x${png.height}`, `folder ${folder}: the model's map`);
+  }
+  if (!process.env.VANTOR_SCREENSHOT_DIR) return;
+  await screenshot(page, testCase);
+  // Close up, each alone: voxets (one with sections), the SGrid and a surface.
+  for (const name of ['test2', 'Box', 'testsg', 'H1']) {
+    const id = await page.$$eval(
+      '#tree li.feature',
+      (rows, name) => rows.find((row) => row.querySelector('.name').textContent === name)?.dataset.id,
+      name,
+    );
+    if (id === undefined) continue;
+    await page.$$eval(
+      'input[data-feature]',
+      (boxes, id) => {
+        for (const box of boxes) {
+          box.checked = box.dataset.feature === id;
+          box.dispatchEvent(new Event('change'));
+        }
+      },
+      id,
+    );
+    await page.click(`${featureRow(id)} .name`);
+    await settled(page);
+    await screenshot(page, `${testCase}-${name}`);
+  }
+  // The whole list, legends and all, in one picture.
+  const height = await page.$eval('#panel', (panel) => panel.scrollHeight);
+  await page.setViewportSize({ width: 1280, height: Math.min(height, 16_000) });
+  await settled(page);
+  await screenshot(page, `${testCase}-list`);
+}
+
+// Resolves once the view shows something and stops changing (a flight to a feature has ended;
+// on its way the view may be empty).
+async function settled(page) {
+  await page.waitForFunction(
+    () => {
+      const canvas = document.getElementById('canvas');
+      const empty = document.createElement('canvas');
+      empty.width = canvas.width;
+      empty.height = canvas.height;
+      const context = empty.getContext('2d');
+      context.fillStyle = '#f4f5f7';
+      context.fillRect(0, 0, empty.width, empty.height);
+      const view = canvas.toDataURL();
+      const same = view === window.lastView && view !== empty.toDataURL();
+      window.lastView = view;
+      return same;
+    },
+    null,
+    { polling: 250, timeout: 20_000 },
+  );
 }
 
 async function main() {
@@ -479,6 +523,10 @@ async function main() {
 
   if (testCase === 'coloured') {
     await checkColoured(browser, url, endpoint);
+    return;
+  }
+  if (testCase.startsWith('corpus-coloured')) {
+    await checkCorpusColoured(browser, url, endpoint);
     return;
   }
 
