@@ -102,4 +102,33 @@ TEST(Corpus, GroupFileAndSolidModel) {
   EXPECT_EQ(tetrahedra, 13510u);
 }
 
+// A voxet whose values are all in one text table, placed by their node indices.
+TEST(Corpus, VoxetWithAsciiDataFile) {
+  const std::filesystem::path folder =
+      std::filesystem::path(VANTOR_SHARED_DIR) / "corpus" / "opengeode";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no shared corpus at " << folder;
+  auto headers = read_object_headers(folder, "test.vo", kAllKinds);
+  ASSERT_TRUE(headers) << headers.error().display();
+  ASSERT_EQ(headers->size(), 1u);
+  ASSERT_EQ(headers->front().properties.size(), 1u);
+  EXPECT_EQ(headers->front().properties[0].name, "random");
+
+  auto voxet = parse_gocad(folder, "test.vo", {});
+  ASSERT_TRUE(voxet) << voxet.error().display();
+  ASSERT_EQ(voxet->parts.size(), 1u);
+  const auto* grid = voxet->parts[0].get_if<vantor::geometry::Voxet>();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->grid.header.properties.size(), 1u);
+  const vantor::geometry::Property& random = grid->grid.header.properties[0];
+  EXPECT_EQ(random.name, "random");
+  ASSERT_EQ(random.values.size(), 1000u);
+  // The table's first rows and its last: nodes (0, 0, 0), (1, 0, 0) and (9, 9, 9).
+  EXPECT_EQ(std::get<1>(random.value_at(0)), std::optional<float>(6.48414f));
+  EXPECT_EQ(std::get<1>(random.value_at(1)), std::optional<float>(4.57474f));
+  EXPECT_EQ(std::get<1>(random.value_at(999)), std::optional<float>(7.21909f));
+  for (std::size_t node = 0; node < 1000; ++node) {
+    EXPECT_TRUE(std::get<1>(random.value_at(node))) << node;
+  }
+}
+
 }  // namespace

@@ -301,6 +301,35 @@ TEST(GridHelper, PropertyHeadersAndDeclarations) {
             "Unexpected value for PROP_ALIGNMENT: EDGES");
 }
 
+// In a Voxet with an ASCII data file, properties without a PROP_FILE are its columns: valid
+// whatever their element keys say, and text values are read as floats.
+TEST(GridHelper, AsciiDataColumns) {
+  const std::vector<GocadRecord> records = {entry("ASCII_DATA_FILE", {"t@@"}),
+                                            entry("PROPERTY", {"1", "a"}),
+                                            entry("PROP_ESIZE", {"1", "4"}),
+                                            entry("PROPERTY", {"2", "rock"}),
+                                            entry("PROP_ESIZE", {"2", "2"}),
+                                            entry("PROP_SIGNED", {"2", "1"}),
+                                            entry("PROP_STORAGE_TYPE", {"2", "Short"}),
+                                            entry("INTERPOLATION_METHOD", {"Block"}),
+                                            entry("PROPERTY", {"3", "b"}),
+                                            entry("PROP_FILE", {"3", "b@@"})};
+  EXPECT_EQ(ascii_data_file(records), "t@@");
+  EXPECT_FALSE(ascii_data_file({entry("PROPERTY", {"1", "a"})}));
+  auto list = grid_property_headers(records, true);
+  ASSERT_TRUE(list);
+  EXPECT_FALSE((*list)[0].is_valid());
+  mark_ascii_data_columns(*list);
+  EXPECT_TRUE((*list)[0].in_ascii_data);
+  EXPECT_TRUE((*list)[0].is_valid());
+  EXPECT_FALSE((*list)[2].in_ascii_data);
+  EXPECT_FALSE((*list)[2].is_valid());  // a PROP_FILE without element keys, as before
+  auto declarations = grid_property_declarations(*list, PropertyAlignment::Points);
+  ASSERT_EQ(declarations.size(), 2u);
+  EXPECT_EQ(declarations[1].name, "rock");
+  EXPECT_EQ(declarations[1].values.type(), PropertyType::Float32);
+}
+
 TEST(GridHelper, ReadPropertyFile) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("vantor_grid_helper_test_" + std::to_string(::getpid()));

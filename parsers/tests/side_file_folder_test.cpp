@@ -122,6 +122,7 @@ TEST_F(SideFileFolder, EverySideFileKeyIsChecked) {
       "GOCAD GSurf 1\nHEADER {\nname:s\n}\nORIGIN 0 0 0\nAXIS_U 1 0 0\nAXIS_V 0 1 0\n"
       "AXIS_W 0 0 1\nAXIS_MIN 0 0 0\nAXIS_MAX 1 1 1\nAXIS_N 2 2\nPROPERTY 1 Z\nPROP_FILE 1 " +
           out + "\nEND\n",
+      kVoxetFrame + "ASCII_DATA_FILE " + out + "\nPROPERTY 1 d\nEND\n",
       sgrid + "POINTS_FILE " + out + "\nEND\n",
       sgrid + "ASCII_DATA_FILE " + out + "\nEND\n",
       sgrid + "POINTS_FILE p@@\nFLAGS_FILE " + out + "\nEND\n",

@@ -9,6 +9,7 @@
 #include "helper/log.hpp"
 #include "helper/scoped_log_sink.hpp"
 #include "parsers/gocad/grid_property_header.hpp"
+#include "parsers/gocad/header_scan.hpp"
 #include "parsers/side_file.hpp"
 
 namespace {
@@ -178,6 +179,81 @@ TEST_F(VoxetReader, RegionFlags) {
     EXPECT_EQ(warnings[0].rfind("Region flags ignored: " + reason, 0), 0u)
         << keys << "\n-> " << warnings[0];
   }
+}
+
+// A 3 x 2 x 2 voxet whose two properties take their values from one text table.
+const std::string kTableFrame =
+    "AXIS_O 0 0 0\nAXIS_U 2 0 0\nAXIS_V 0 1 0\nAXIS_W 0 0 1\nAXIS_MIN 0 0 0\n"
+    "AXIS_MAX 1 1 1\nAXIS_N 3 2 2\nASCII_DATA_FILE t@@\n";
+const std::string kTableProperties =
+    "PROPERTY 1 density\nPROP_ESIZE 1 4\nPROPERTY 2 rock\nPROP_NO_DATA_VALUE 2 -1\n";
+
+// Each row's I J K places its values (u fastest); nodes without a row and no-data values are
+// missing. The header scan declares the same properties.
+TEST_F(VoxetReader, AsciiDataFile) {
+  std::string table = "*\n*   I J K density rock\n*\n";
+  for (int k = 1; k >= 0; --k) {
+    for (int j = 0; j < 2; ++j) {
+      for (int i = 0; i < 3; ++i) {
+        if (i == 1 && j == 1 && k == 0) continue;  // node 4 has no row
+        const int node = i + 3 * (j + 2 * k);
+        table += "  " + std::to_string(i) + " " + std::to_string(j) + "\t" + std::to_string(k) +
+                 "   " + std::to_string(node) + ".5 " + (node == 7 ? "-1" : std::to_string(node)) +
+                 " \r\n";
+      }
+    }
+  }
+  write("t@@", table);
+  const std::string text = voxet(kTableFrame, kTableProperties);
+  auto g = parse(text);
+  ASSERT_TRUE(g) << g.error().display();
+  const auto& properties = grid_of(*g).header.properties;
+  ASSERT_EQ(properties.size(), 2u);
+  EXPECT_EQ(properties[0].name, "density");
+  EXPECT_EQ(properties[1].name, "rock");
+  for (std::size_t node = 0; node < 12; ++node) {
+    const auto density = std::get<1>(properties[0].value_at(node));
+    const auto rock = std::get<1>(properties[1].value_at(node));
+    if (node == 4) {
+      EXPECT_FALSE(density);
+      EXPECT_FALSE(rock);
+      continue;
+    }
+    EXPECT_EQ(density, std::optional<float>(static_cast<float>(node) + 0.5f)) << node;
+    EXPECT_EQ(rock, node == 7 ? std::nullopt : std::optional<float>(static_cast<float>(node)))
+        << node;
+  }
+
+  write("v.vo", text);
+  auto headers =
+      vantor::parsers::gocad::read_object_headers(dir_, "v.vo", vantor::parsers::gocad::kAllKinds);
+  ASSERT_TRUE(headers) << headers.error().display();
+  ASSERT_EQ(headers->size(), 1u);
+  const auto& declared = headers->front().properties;
+  ASSERT_EQ(declared.size(), 2u);
+  EXPECT_EQ(declared[0].name, "density");
+  EXPECT_EQ(declared[1].values.type(), vantor::geometry::PropertyType::Float32);
+}
+
+TEST_F(VoxetReader, AsciiDataFileErrors) {
+  const std::string file = (dir_ / "t@@").string();
+  const std::pair<std::string, std::string> cases[] = {
+      {"0 0 0 1 2\n2 1 2 1 2\n", "line 2: node (2, 1, 2) lies outside the grid of 3 x 2 x 2 nodes"},
+      {"* I J K\n\n0 -1 0 1 2\n",
+       "line 3: node (0, -1, 0) lies outside the grid of 3 x 2 x 2 nodes"},
+      {"0 0.5 0 1 2\n", "line 1: node index 0.5 is not a whole number"},
+      {"0 0 0 1\n", "line 1: holds 4 values, 5 expected (I J K and one per property)"},
+      {"0 0 0 1 x\n", "line 1: holds a value that is not a number"},
+  };
+  for (const auto& [table, reason] : cases) {
+    write("t@@", table);
+    EXPECT_EQ(error_of(voxet(kTableFrame, kTableProperties)),
+              "ASCII data file " + file + ": " + reason)
+        << table;
+  }
+  // A missing table fails as a missing property file does.
+  std::filesystem::remove(dir_ / "t@@");
+  EXPECT_EQ(error_of(voxet(kTableFrame, kTableProperties)), "Failed to open file: " + file);
 }
 
 // GSurf and elevation voxets: heights from the W or Z property, -9999 missing by default,

@@ -25,12 +25,14 @@ struct GridPropertyHeader {
   std::optional<double> no_data_value;
   std::optional<bool> cell_aligned;    // true CELLS, false POINTS
   std::optional<std::int64_t> offset;  // PROP_OFFSET: where the values start in the file
+  bool in_ascii_data = false;          // a value column of the object's ASCII_DATA_FILE
 
   // A 2-byte signed short with "short" storage and "block" interpolation (any case).
   bool is_categorical_short() const;
 
-  // Named, with a file, and either a categorical short or 4-byte "ieee" values ("raw" format
-  // when a format is given). Other headers are not read.
+  // Named, and either a column of the ASCII data file (its values are text, whatever the
+  // element keys say) or with a file holding categorical shorts or 4-byte "ieee" values ("raw"
+  // format when a format is given). Other headers are not read.
   bool is_valid() const;
 };
 
@@ -46,8 +48,15 @@ vantor::helper::Result<void> collect_grid_property(const GocadRecord& record,
 vantor::helper::Result<std::vector<GridPropertyHeader>> grid_property_headers(
     const std::vector<GocadRecord>& records, bool require_one);
 
+// The object's ASCII_DATA_FILE: the first value of the first such entry that has a UTF-8 one.
+std::optional<std::string> ascii_data_file(const std::vector<GocadRecord>& records);
+
+// Marks every header without a PROP_FILE as a column of the object's ASCII data file (for a
+// Voxet that names one: its values are then in that table).
+void mark_ascii_data_columns(std::vector<GridPropertyHeader>& list);
+
 // One empty column per valid header whose alignment is absent or the wanted one: Int64 for
-// categorical shorts, Float32 otherwise.
+// categorical shorts read from a file, Float32 otherwise.
 std::vector<vantor::geometry::Property> grid_property_declarations(
     const std::vector<GridPropertyHeader>& list, vantor::geometry::PropertyAlignment wanted);
 

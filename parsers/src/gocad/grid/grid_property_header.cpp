@@ -34,7 +34,9 @@ bool GridPropertyHeader::is_categorical_short() const {
 }
 
 bool GridPropertyHeader::is_valid() const {
-  if (!name || !file) return false;
+  if (!name) return false;
+  if (in_ascii_data) return true;
+  if (!file) return false;
   if (is_categorical_short()) return true;
   return esize == 4 && etype && equals_nocase(*etype, "ieee") &&
          (!format || equals_nocase(*format, "raw"));
@@ -110,6 +112,18 @@ vantor::helper::Result<std::vector<GridPropertyHeader>> grid_property_headers(
   return list;
 }
 
+std::optional<std::string> ascii_data_file(const std::vector<GocadRecord>& records) {
+  for (const GocadRecord& record : records) {
+    if (record.kind != RecordKind::PropertyEntry || record.text != "ASCII_DATA_FILE") continue;
+    if (!record.values.empty() && helper::is_utf8(record.values[0])) return record.values[0];
+  }
+  return std::nullopt;
+}
+
+void mark_ascii_data_columns(std::vector<GridPropertyHeader>& list) {
+  for (GridPropertyHeader& header : list) header.in_ascii_data = !header.file.has_value();
+}
+
 std::vector<vantor::geometry::Property> grid_property_declarations(
     const std::vector<GridPropertyHeader>& list, vantor::geometry::PropertyAlignment wanted) {
   const bool want_cells = wanted == vantor::geometry::PropertyAlignment::Cells;
@@ -120,7 +134,8 @@ std::vector<vantor::geometry::Property> grid_property_declarations(
     vantor::geometry::Property property;
     property.alignment = wanted;
     property.values = vantor::geometry::PropertyValues(
-        header.is_categorical_short() ? PropertyType::Int64 : PropertyType::Float32);
+        header.is_categorical_short() && !header.in_ascii_data ? PropertyType::Int64
+                                                               : PropertyType::Float32);
     property.name = *header.name;
     declarations.push_back(std::move(property));
   }

@@ -30,8 +30,13 @@ vantor::helper::Result<void> check_value_count(const SideFile& file, std::size_t
 
 vantor::helper::Result<SideFile> open_property_file(const SideFileFolder& dir,
                                                     const GridPropertyHeader& header) {
-  const std::string name = header.file.value_or(std::string());
-  const std::int64_t offset = header.offset.value_or(0);
+  return open_values_file(dir, header.file.value_or(std::string()), header.offset.value_or(0));
+}
+
+}  // namespace
+
+vantor::helper::Result<SideFile> open_values_file(const SideFileFolder& dir, std::string_view name,
+                                                  std::int64_t offset) {
   auto file = offset < 0 ? SideFile::open(dir, name, ~std::uint64_t{0})
                          : SideFile::open(dir, name, static_cast<std::uint64_t>(offset));
   if (!file) {
@@ -40,8 +45,6 @@ vantor::helper::Result<SideFile> open_property_file(const SideFileFolder& dir,
   }
   return file;
 }
-
-}  // namespace
 
 vantor::helper::Result<vantor::geometry::Property> read_property_values(
     SideFile& file, const GridPropertyHeader& header, std::optional<std::size_t> count,

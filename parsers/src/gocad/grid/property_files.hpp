@@ -4,7 +4,9 @@
 // or cell, read into a column as their GridPropertyHeader declares.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "geometry/property/property.hpp"
 #include "helper/result.hpp"
@@ -12,6 +14,12 @@
 #include "parsers/side_file.hpp"
 
 namespace vantor::parsers::gocad {
+
+// Opens the value file `name` of `dir` from byte `offset` on (a negative offset lies beyond any
+// end). Fails with ParserError::SideFileOutsideInput, or with "Failed to open file: {path}" when
+// it is missing, not a regular file, or shorter than the offset.
+vantor::helper::Result<SideFile> open_values_file(const SideFileFolder& dir, std::string_view name,
+                                                  std::int64_t offset = 0);
 
 // Reads the big-endian property file `dir.dir / header.file` from its PROP_OFFSET on (float32,
 // or int16 for categorical shorts) into a column of its declared type; values equal to the

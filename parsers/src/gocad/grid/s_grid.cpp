@@ -166,7 +166,7 @@ Result<FileGeometries> read_s_grid(ParseBuffer& buffer, const SideFileFolder& di
   VANTOR_TRY_VOID(name_if_nameless(info, fallback_name));
   const std::optional<std::string> points_file = first_file_name(records, "POINTS_FILE");
   const std::optional<std::string> ascii_file =
-      points_file ? std::nullopt : first_file_name(records, "ASCII_DATA_FILE");
+      points_file ? std::nullopt : ascii_data_file(records);
   const auto axis_n = find_axis(records, "AXIS_N", 3);
   if ((!points_file && !ascii_file) || !axis_n) {
     return ErrorReport::message("No points file/AXIS_N found for SGrid");

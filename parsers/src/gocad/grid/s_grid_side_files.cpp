@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "grid/text_table.hpp"
 #include "helper/floats.hpp"
 #include "helper/huge_pages.hpp"
 #include "helper/thread_pool.hpp"
-#include "text/numbers.hpp"
 
 namespace vantor::parsers::gocad {
 
@@ -162,35 +162,21 @@ Result<void> read_ascii_points(SideFile& file, std::uint64_t node_count,
   const std::size_t wanted = 3 + headers.size() + 3;
   const double sign = keep_z ? 1.0 : -1.0;
   std::vector<double> row(wanted);
-  std::uint64_t line_number = 0;
   std::uint64_t rows = 0;
 
-  auto fail = [&](const std::string& what) {
+  auto fail = [&](std::uint64_t line_number, const std::string& what) {
     return ErrorReport::message("ASCII data file " + file.label() + ": line " +
                                 std::to_string(line_number) + " " + what);
   };
-  // One line without its line end.
-  auto take_line = [&](std::string_view line) -> Result<void> {
-    ++line_number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const auto first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == '*') return {};
-    if (rows == node_count)
-      return fail("is beyond the grid's " + std::to_string(node_count) + " nodes");
-    std::size_t k = 0;
-    std::size_t at = first;
-    while (k < wanted && at < line.size()) {
-      const std::size_t stop = std::min(line.find_first_of(" \t", at), line.size());
-      if (!scan::to_f64(line.substr(at, stop - at), row[k])) {
-        return fail("holds a value that is not a number");
-      }
-      ++k;
-      at = line.find_first_not_of(" \t", stop);
-      if (at == std::string_view::npos) at = line.size();
+  auto take_row = [&](std::uint64_t line_number, std::string_view line) -> Result<void> {
+    if (rows == node_count) {
+      return fail(line_number, "is beyond the grid's " + std::to_string(node_count) + " nodes");
     }
-    if (k < wanted) {
-      return fail("holds " + std::to_string(k) + " values, " + std::to_string(wanted) +
-                  " expected");
+    const std::optional<std::size_t> k = scan_row_numbers(line, row);
+    if (!k) return fail(line_number, "holds a value that is not a number");
+    if (*k < wanted) {
+      return fail(line_number, "holds " + std::to_string(*k) + " values, " +
+                                   std::to_string(wanted) + " expected");
     }
     points.push_back(Point{row[0], row[1], sign * row[2]});
     for (std::size_t q = 0; q < columns.size(); ++q) {
@@ -202,35 +188,9 @@ Result<void> read_ascii_points(SideFile& file, std::uint64_t node_count,
     ++rows;
     return {};
   };
-
-  // Blocks of 1 MiB, or one byte more than a smaller file holds: a small table then costs no
-  // large allocation (the rows split alike whatever the block size, and no carried line can
-  // outgrow 1 MiB in a file that holds no more).
-  constexpr std::size_t kBlock = std::size_t{1} << 20;
-  std::vector<std::uint8_t> block(
-      static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, file.size() + 1)));
-  std::string carry;
-  while (true) {
-    VANTOR_TRY(const std::size_t got, file.read(block));
-    std::string_view text(reinterpret_cast<const char*>(block.data()), got);
-    std::size_t start = 0;
-    while (true) {
-      const std::size_t nl = text.find('\n', start);
-      if (nl == std::string_view::npos) break;
-      if (carry.empty()) {
-        VANTOR_TRY_VOID(take_line(text.substr(start, nl - start)));
-      } else {
-        carry.append(text.substr(start, nl - start));
-        VANTOR_TRY_VOID(take_line(carry));
-        carry.clear();
-      }
-      start = nl + 1;
-    }
-    carry.append(text.substr(start));
-    if (carry.size() > (std::size_t{1} << 20)) return fail("is longer than 1 MiB");
-    if (got < block.size()) break;
-  }
-  if (!carry.empty()) VANTOR_TRY_VOID(take_line(carry));
+  VANTOR_TRY_VOID(for_each_table_row(file, take_row, [&](std::uint64_t line_number) {
+    return fail(line_number, "is longer than 1 MiB");
+  }));
   if (rows != node_count) {
     return ErrorReport::message("ASCII data file " + file.label() + " holds " +
                                 std::to_string(rows) + " rows, the grid has " +

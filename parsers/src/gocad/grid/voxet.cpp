@@ -1,5 +1,7 @@
-// Voxet and GSurf2D objects: a regular grid frame from the header, values from side files.
+// Voxet and GSurf2D objects: a regular grid frame from the header, values from side files (a
+// binary file per property, or one ASCII data file for a Voxet's properties without one).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "grid/grid_objects.hpp"
 #include "grid/property_files.hpp"
 #include "grid/region_flags.hpp"
+#include "grid/voxet_ascii_data.hpp"
 #include "helper/floats.hpp"
 #include "helper/log.hpp"
 #include "parsers/gocad/grid_property_header.hpp"
@@ -72,6 +75,11 @@ Result<vantor::geometry::Float64Column> read_heights(const SideFileFolder& dir,
   return heights;
 }
 
+// The properties a Voxet reads: one value per node.
+bool is_node_property(const GridPropertyHeader& header) {
+  return header.is_valid() && !header.cell_aligned.value_or(false);
+}
+
 }  // namespace
 
 Result<FileGeometries> read_voxet_or_gsurf(const std::vector<GocadRecord>& all_records,
@@ -81,7 +89,10 @@ Result<FileGeometries> read_voxet_or_gsurf(const std::vector<GocadRecord>& all_r
   VANTOR_TRY(const GocadGeomInfo info,
              geom_info_from_records(records, z_mode, type, fallback_name));
   VANTOR_TRY(const GridFrame frame, read_grid_frame(records, type, info.keeps_z()));
-  VANTOR_TRY(const std::vector<GridPropertyHeader> headers, grid_property_headers(records, true));
+  VANTOR_TRY(std::vector<GridPropertyHeader> headers, grid_property_headers(records, true));
+  const std::optional<std::string> table_name =
+      type == GocadType::Voxet ? ascii_data_file(records) : std::nullopt;
+  if (table_name) mark_ascii_data_columns(headers);
   const GridPropertyHeader* height = height_header(headers);
   if (type == GocadType::GSurf2D && height == nullptr) {
     return ParserError::BrokenGSurf("GSurf is missing height property.");
@@ -109,8 +120,22 @@ Result<FileGeometries> read_voxet_or_gsurf(const std::vector<GocadRecord>& all_r
       vantor::geometry::add_part<vantor::geometry::Voxet>(collection, {}, std::move(grid));
   std::vector<vantor::geometry::Property>& properties = voxet.grid.header.properties;
   properties.clear();
+  std::vector<std::size_t> table_columns;
+  for (std::size_t q = 0; q < headers.size(); ++q) {
+    if (headers[q].in_ascii_data && is_node_property(headers[q])) table_columns.push_back(q);
+  }
+  std::vector<vantor::geometry::Property> table_values;
+  if (!table_columns.empty()) {
+    VANTOR_TRY(SideFile table, open_values_file(dir, *table_name));
+    VANTOR_TRY(table_values, read_voxet_ascii_data(table, headers, table_columns, frame.nodes));
+  }
+  auto next_table_value = table_values.begin();
   for (const GridPropertyHeader& header : headers) {
-    if (!header.is_valid() || header.cell_aligned.value_or(false)) continue;
+    if (!is_node_property(header)) continue;
+    if (header.in_ascii_data) {
+      properties.push_back(std::move(*next_table_value++));
+      continue;
+    }
     VANTOR_TRY(vantor::geometry::Property property,
                read_property_file(dir, header, static_cast<std::size_t>(frame.node_count()),
                                   PropertyAlignment::Points));

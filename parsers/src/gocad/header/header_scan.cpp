@@ -125,6 +125,9 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
     }
     header.properties = grid_property_declarations(grid_properties, *info.prop_alignment);
   } else {
+    if (first.type == GocadType::Voxet && ascii_data_file(records)) {
+      mark_ascii_data_columns(grid_properties);
+    }
     header.properties =
         grid_property_declarations(grid_properties, vantor::geometry::PropertyAlignment::Points);
   }
