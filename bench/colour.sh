@@ -25,7 +25,4 @@ measure_output="$work/stdout"
 measure plain "$vantor" -i "$work/in" -o "$work/out" >/dev/null
 measure colour "$vantor" -i "$work/in" -o "$work/out" --color-by "$property" >/dev/null
 grep Colored "$work/stdout" || true
-printf '%-28s %8.3f s %10d KiB\n' "without --color-by" "${seconds[plain]}" "${rss[plain]}"
-printf '%-28s %8.3f s %10d KiB\n' "--color-by $property" "${seconds[colour]}" "${rss[colour]}"
-awk -v a="${seconds[colour]}" -v b="${seconds[plain]}" -v c="${rss[colour]}" -v d="${rss[plain]}" \
-  'BEGIN{printf "ratios: time %.2fx (goal <= 1.3), peak memory %.2fx (goal <= 1.2)\n", a/b, c/d}'
+report_pair plain "without --color-by" colour "--color-by $property" 1.3 1.2

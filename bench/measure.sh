@@ -98,3 +98,13 @@ measure_jobs() {
            "${seconds[$name-j$jobs]}" "${cpu[$name-j$jobs]}" "${rss[$name-j$jobs]}" "$count"
   done
 }
+
+# report_pair BASE BASE_LABEL OTHER OTHER_LABEL TIME_GOAL MEMORY_GOAL: the best times and peaks of
+# two measured commands side by side, then OTHER's ratios to BASE against their goals.
+report_pair() {
+  printf '%-28s %8.3f s %10d KiB\n' "$2" "${seconds[$1]}" "${rss[$1]}"
+  printf '%-28s %8.3f s %10d KiB\n' "$4" "${seconds[$3]}" "${rss[$3]}"
+  awk -v a="${seconds[$3]}" -v b="${seconds[$1]}" -v c="${rss[$3]}" -v d="${rss[$1]}" \
+    -v tg="$5" -v mg="$6" \
+    'BEGIN{printf "ratios: time %.2fx (goal <= %s), peak memory %.2fx (goal <= %s)\n", a/b, tg, c/d, mg}'
+}

@@ -31,9 +31,6 @@ measure_output="$work/stdout"
 measure plain "$vantor" -i "$work/in" -o "$work/out" >/dev/null
 measure phone "$vantor" -i "$work/in" -o "$work/out" --max-triangles "$budget" >/dev/null
 grep Simplified "$work/stdout" || true
-printf '%-28s %8.3f s %10d KiB\n' "without --max-triangles" "${seconds[plain]}" "${rss[plain]}"
-printf '%-28s %8.3f s %10d KiB\n' "--max-triangles $budget" "${seconds[phone]}" "${rss[phone]}"
-awk -v a="${seconds[phone]}" -v b="${seconds[plain]}" -v c="${rss[phone]}" -v d="${rss[plain]}" \
-  'BEGIN{printf "ratios: time %.2fx (goal <= 2), peak memory %.2fx (goal <= 1.5)\n", a/b, c/d}'
+report_pair plain "without --max-triangles" phone "--max-triangles $budget" 2 1.5
 
 VANTOR_BENCH_TSURF="$big" VANTOR_SHARED_DIR="$shared" "$bench"

@@ -18,6 +18,7 @@
 #include "geometry/grid/s_grid.hpp"
 #include "geometry/grid/s_grid_colouring.hpp"
 #include "geometry/grid/voxel_faces.hpp"
+#include "geometry/property/property_numbers.hpp"
 #include "helper/log.hpp"
 
 namespace vantor {
@@ -78,61 +79,11 @@ std::variant<Route, std::string> route_of(GeometryKind kind, const Args& args) {
   return std::string("nested collections");
 }
 
-// The values of a numeric column as numbers, NaN where one is missing; nothing for a column of
-// texts, lists or times.
-std::optional<std::vector<double>> scalar_values(const vantor::geometry::PropertyValues& values) {
-  return std::visit(
-      [](const auto& column) -> std::optional<std::vector<double>> {
-        using Column = std::decay_t<decltype(column)>;
-        if constexpr (std::is_same_v<Column, vantor::geometry::Int64Column> ||
-                      std::is_same_v<Column, vantor::geometry::Float32Column> ||
-                      std::is_same_v<Column, vantor::geometry::Float64Column>) {
-          std::vector<double> out(column.size());
-          const auto& v = column.values();
-          const std::vector<bool>& missing = column.missing();
-          for (std::size_t i = 0; i < out.size(); ++i) {
-            out[i] = missing[i] ? kNaN : static_cast<double>(v[i]);
-          }
-          return out;
-        } else {
-          return std::nullopt;
-        }
-      },
-      values.column());
-}
-
-bool is_numeric(const vantor::geometry::PropertyValues& values) {
-  using vantor::geometry::PropertyType;
-  const PropertyType type = values.type();
-  return type == PropertyType::Int64 || type == PropertyType::Float32 ||
-         type == PropertyType::Float64;
-}
-
 const Property* find_numeric(const std::vector<Property>& properties, std::string_view name) {
   for (const Property& property : properties) {
-    if (property.name == name && is_numeric(property.values)) return &property;
+    if (property.name == name && vantor::geometry::holds_numbers(property.values)) return &property;
   }
   return nullptr;
-}
-
-// True when a numeric column holds a finite value; looked at in place, as the columns of voxets
-// are large.
-bool holds_value(const Property& property) {
-  return std::visit(
-      [](const auto& column) {
-        using Column = std::decay_t<decltype(column)>;
-        if constexpr (std::is_same_v<Column, vantor::geometry::Int64Column> ||
-                      std::is_same_v<Column, vantor::geometry::Float32Column> ||
-                      std::is_same_v<Column, vantor::geometry::Float64Column>) {
-          const auto& v = column.values();
-          const std::vector<bool>& missing = column.missing();
-          for (std::size_t i = 0; i < v.size(); ++i) {
-            if (!missing[i] && std::isfinite(static_cast<double>(v[i]))) return true;
-          }
-        }
-        return false;
-      },
-      property.values.column());
 }
 
 // The property of `first` that the listed names choose; "elevation" when that is chosen.
@@ -150,13 +101,14 @@ std::optional<std::string> chosen_property(const std::vector<std::string>& names
       // often carries columns that are no data throughout.
       if (header != nullptr && header->painted_variable) {
         const Property* painted = find_numeric(first.properties, *header->painted_variable);
-        if (painted != nullptr && holds_value(*painted)) return painted->name;
+        if (painted != nullptr && vantor::geometry::holds_finite_number(painted->values))
+          return painted->name;
       }
       for (const Property& property : first.properties) {
-        if (holds_value(property)) return property.name;
+        if (vantor::geometry::holds_finite_number(property.values)) return property.name;
       }
       for (const Property& property : first.properties) {
-        if (is_numeric(property.values)) return property.name;
+        if (vantor::geometry::holds_numbers(property.values)) return property.name;
       }
       continue;
     }
@@ -324,7 +276,7 @@ std::vector<double> object_values(std::span<const Geometry> parts, const std::st
       const std::vector<double> z = vertex_z(part);
       all.insert(all.end(), z.begin(), z.end());
     } else if (const Property* p = find_numeric(part.header().properties, property)) {
-      const std::vector<double> v = *scalar_values(p->values);
+      const std::vector<double> v = *vantor::geometry::numbers_of(p->values);
       all.insert(all.end(), v.begin(), v.end());
     }
   }
@@ -341,7 +293,7 @@ void prepare_meshes(std::span<Geometry> parts, const std::string& property, bool
     if (find_numeric(part.header().properties, property) != nullptr) {
       // Every column type becomes numbers, so that the phone step and the texture read one.
       const Property* p = find_numeric(part.header().properties, property);
-      const std::vector<double> values = *scalar_values(p->values);
+      const std::vector<double> values = *vantor::geometry::numbers_of(p->values);
       set_point_column(part.header(), property, values);
     } else {
       const std::size_t n = part.vertices() != nullptr ? part.vertices()->size() : 0;
@@ -372,7 +324,8 @@ Result<std::vector<Geometry>> voxet_meshes(const vantor::geometry::RegularGrid& 
                                            const std::string& property, const ColourScale& scale,
                                            bool no_data, const Args& args) {
   const Property* p = find_numeric(grid.header.properties, property);
-  std::vector<double> values = p != nullptr ? *scalar_values(p->values) : std::vector<double>{};
+  std::vector<double> values =
+      p != nullptr ? *vantor::geometry::numbers_of(p->values) : std::vector<double>{};
   std::vector<std::uint16_t> keys = keys_of(scale, values);
   // A voxet without any value is shown whole, in the no-data grey.
   if (no_data) {
@@ -399,7 +352,7 @@ Result<std::vector<Geometry>> s_grid_meshes(const vantor::geometry::SGrid& grid,
                                             const Args& args) {
   const Property* p = find_numeric(grid.header.properties, property);
   if (p == nullptr) return ErrorReport::message("SGrid property " + property + " has no values");
-  const std::vector<std::uint16_t> keys = keys_of(scale, *scalar_values(p->values));
+  const std::vector<std::uint16_t> keys = keys_of(scale, *vantor::geometry::numbers_of(p->values));
   std::vector<Geometry> meshes;
   VANTOR_TRY(Tin faces, vantor::geometry::s_grid_coloured_faces(grid, *p, keys));
   meshes.emplace_back(std::move(faces));
@@ -510,8 +463,8 @@ Result<vantor::writers::SurfaceTexture> surface_texture(const Geometry& geometry
                                   " part cannot carry a colour texture");
     }
     const Property* p = find_numeric(tin->header.properties, colouring.property);
-    std::vector<double> values =
-        p != nullptr ? *scalar_values(p->values) : std::vector<double>(tin->vertices.size(), kNaN);
+    std::vector<double> values = p != nullptr ? *vantor::geometry::numbers_of(p->values)
+                                              : std::vector<double>(tin->vertices.size(), kNaN);
     values.resize(tin->vertices.size(), kNaN);
     if (!colouring.per_face) {
       for (double v : values) texture.st.push_back(scale.st(v));

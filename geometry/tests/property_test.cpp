@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "geometry/geometry_error.hpp"
+#include "geometry/property/property_numbers.hpp"
 
 namespace {
 
@@ -166,6 +169,30 @@ TEST(Property, MergeKeepsEntriesAppendedBeforeTheFailure) {
       merge_properties(acc, list_of({depth_column(), column_of("age", PropertyType::Float64)}));
   ASSERT_FALSE(r);
   EXPECT_EQ(acc.properties[0].values.size(), 6u);
+}
+
+TEST(Property, NumbersOfNumberColumns) {
+  Int64Column ints;
+  ints.push(3);
+  ints.push(std::nullopt);
+  Float32Column floats;
+  floats.push(std::numeric_limits<float>::infinity());
+  StringColumn texts;
+  texts.push("3");
+  const PropertyValues int_values(std::move(ints));
+  const std::vector<double> numbers = *numbers_of(int_values);
+  ASSERT_EQ(numbers.size(), 2u);
+  EXPECT_EQ(numbers[0], 3.0);
+  EXPECT_TRUE(std::isnan(numbers[1]));
+  EXPECT_TRUE(holds_finite_number(int_values));
+  // An infinity is a number but not a finite one; texts are no numbers.
+  const PropertyValues float_values(std::move(floats));
+  EXPECT_TRUE(holds_numbers(float_values));
+  EXPECT_FALSE(holds_finite_number(float_values));
+  const PropertyValues text_values(std::move(texts));
+  EXPECT_FALSE(holds_numbers(text_values));
+  EXPECT_FALSE(numbers_of(text_values));
+  EXPECT_FALSE(holds_finite_number(text_values));
 }
 
 TEST(PropertyDeathTest, ProgrammingErrors) {

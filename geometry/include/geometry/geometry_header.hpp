@@ -20,4 +20,9 @@ struct GeometryHeader {
   bool feature_flag = false;
 };
 
+// `header` without its property columns: what a mesh made from a grid keeps of the grid's.
+inline GeometryHeader header_without_properties(const GeometryHeader& header) {
+  return GeometryHeader{header.name, {}, header.metadata, header.feature_info, header.feature_flag};
+}
+
 }  // namespace vantor::geometry

@@ -45,7 +45,11 @@ vantor::helper::Result<std::vector<double>> numbers_of(std::string_view text) {
     double value = 0;
     const auto [stop, ec] = std::from_chars(first, word.data() + word.size(), value);
     if (ec != std::errc() || stop != word.data() + word.size() || !std::isfinite(value)) {
-      return fault("\"" + std::string(word) + "\" is not a number");
+      // Built by appending: g++ 12 at -O3 sees a false -Wrestrict in `"literal" + std::string`
+      // (GCC bug 105329).
+      std::string message = "\"";
+      message.append(word).append("\" is not a number");
+      return fault(std::move(message));
     }
     numbers.push_back(value);
     at = end;

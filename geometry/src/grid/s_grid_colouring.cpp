@@ -11,6 +11,7 @@
 
 #include "geometry/geometry_error.hpp"
 #include "geometry/property/property_column.hpp"
+#include "geometry/property/property_numbers.hpp"
 #include "grid/s_grid_cells.hpp"
 #include "helper/error_report.hpp"
 #include "helper/fresh_vector.hpp"
@@ -22,27 +23,6 @@ using namespace s_grid_cells;
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// The entries of a numeric column as doubles (NaN where missing); NaN everywhere for a column
-// of another type.
-std::vector<double> numbers_of(const PropertyValues& values) {
-  std::vector<double> out(values.size(), kNaN);
-  std::visit(
-      [&](const auto& column) {
-        using Column = std::decay_t<decltype(column)>;
-        if constexpr (std::is_same_v<Column, Float32Column> ||
-                      std::is_same_v<Column, Float64Column> ||
-                      std::is_same_v<Column, Int64Column>) {
-          const auto& dense = column.values();
-          const std::vector<bool>& missing = column.missing();
-          for (std::size_t i = 0; i < dense.size(); ++i) {
-            if (!missing[i]) out[i] = static_cast<double>(dense[i]);
-          }
-        }
-      },
-      values.column());
-  return out;
-}
 
 // What both meshes start from: the checked grid, its flags and the property's numbers.
 struct Colouring {
@@ -109,10 +89,7 @@ struct Colouring {
 
 Tin empty_coloured(const SGrid& grid, const std::string& name) {
   Tin tin;
-  tin.header.name = grid.header.name;
-  tin.header.metadata = grid.header.metadata;
-  tin.header.feature_info = grid.header.feature_info;
-  tin.header.feature_flag = grid.header.feature_flag;
+  tin.header = header_without_properties(grid.header);
   Property property;
   property.values = PropertyValues(PropertyType::Float64);
   property.name = name;
@@ -132,7 +109,8 @@ vantor::helper::Result<Tin> coloured(const SGrid& grid, const Property& property
     return empty_coloured(grid, property.name);
   }
   const std::uint64_t node_count = grid.bound.node_count();
-  std::vector<double> values = numbers_of(property.values);
+  std::vector<double> values =
+      numbers_of(property.values).value_or(std::vector<double>(property.values.size(), kNaN));
   // A cell property may also hold one entry per cell (u fastest), as binary SGrid files give
   // them: spread to the first corner node of each cell, where the walk looks them up.
   const std::uint64_t cell_count =

@@ -152,10 +152,7 @@ constexpr unsigned row_axis(unsigned axis) { return axis == 2 ? 1 : 2; }
 // An empty mesh with the grid's header parts.
 Tin mesh_of(const RegularGrid& grid) {
   Tin tin;
-  tin.header.name = grid.header.name;
-  tin.header.metadata = grid.header.metadata;
-  tin.header.feature_info = grid.header.feature_info;
-  tin.header.feature_flag = grid.header.feature_flag;
+  tin.header = header_without_properties(grid.header);
   return tin;
 }
 
