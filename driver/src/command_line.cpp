@@ -171,7 +171,7 @@ void describe_colour_options(CLI::App& app, Args& args) {
   CLI::Option* color_by =
       app.add_option("--color-by", args.color_by,
                      "Colour every object by the first of these properties it holds (a PVRTX or "
-                     "PATOM column, a voxet, GSurf or SGrid property), as a colour-ramp texture "
+                     "PATOM column, a Voxet or SGrid property), as a colour-ramp texture "
                      "for both targets; \"elevation\" is the vertex z, \"auto\" the property "
                      "the file paints with, else its first. Voxets and SGrids become the faces "
                      "of their live cells. One \"Colored\" line per object")
