@@ -72,7 +72,10 @@ std::array<float, 2> ColourScale::st(double value) const {
     if (!index) return kNoDataSt;
     return {category_u(*index, categories.size()), kValueV};
   }
-  return {static_cast<float>((0.5 + 255.0 * fraction(*this, value)) / 256.0), kValueV};
+  // To a ten-thousandth of the width (a fortieth of a texel, which no filter shows): the
+  // written text stays short, "0.0874" rather than "0.087350376", on both targets.
+  const double u = (0.5 + 255.0 * fraction(*this, value)) / 256.0;
+  return {static_cast<float>(std::round(u * 10000.0) / 10000.0), kValueV};
 }
 
 std::array<float, 2> ColourScale::st_of_key(std::uint16_t key) const {

@@ -41,7 +41,7 @@ struct ColourScale {
   // categorical, for a value not listed.
   std::uint16_t key(double value) const;
 
-  // The st of `value`: continuous u = (0.5 + 255 t) / 256 (exact, not quantised to a texel),
+  // The st of `value`: continuous u = (0.5 + 255 t) / 256 rounded to 4 decimals (not to a texel),
   // categorical u = (4 i + 2) / (4 N), v = 0.25; no data (as key) (0.5, 0.75).
   std::array<float, 2> st(double value) const;
 
