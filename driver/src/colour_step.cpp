@@ -267,15 +267,11 @@ vantor::geometry::GridAxis grid_axis(char axis) {
   return vantor::geometry::GridAxis::W;
 }
 
-// Every value of every part under `property`, in part order.
-std::vector<double> object_values(std::span<const Geometry> parts, const std::string& property,
-                                  bool elevation) {
+// Every value of every grid part under `property`, in part order.
+std::vector<double> grid_values(std::span<const Geometry> parts, const std::string& property) {
   std::vector<double> all;
   for (const Geometry& part : parts) {
-    if (elevation) {
-      const std::vector<double> z = vertex_z(part);
-      all.insert(all.end(), z.begin(), z.end());
-    } else if (const Property* p = find_numeric(part.header().properties, property)) {
+    if (const Property* p = find_numeric(part.header().properties, property)) {
       const std::vector<double> v = *vantor::geometry::numbers_of(p->values);
       all.insert(all.end(), v.begin(), v.end());
     }
@@ -283,23 +279,25 @@ std::vector<double> object_values(std::span<const Geometry> parts, const std::st
   return all;
 }
 
-// Meshes (and lines, points, solids that the phone step meshes): every part gets the column.
-void prepare_meshes(std::span<Geometry> parts, const std::string& property, bool elevation) {
+// Meshes (and lines, points, solids that the phone step meshes): every part gets the column, as
+// numbers (NaN where a part has none), so that the phone step and the texture read one type.
+// Returns every part's values in part order.
+std::vector<double> prepare_meshes(std::span<Geometry> parts, const std::string& property,
+                                   bool elevation) {
+  std::vector<double> all;
   for (Geometry& part : parts) {
+    std::vector<double> values;
     if (elevation) {
-      set_point_column(part.header(), property, vertex_z(part));
-      continue;
-    }
-    if (find_numeric(part.header().properties, property) != nullptr) {
-      // Every column type becomes numbers, so that the phone step and the texture read one.
-      const Property* p = find_numeric(part.header().properties, property);
-      const std::vector<double> values = *vantor::geometry::numbers_of(p->values);
-      set_point_column(part.header(), property, values);
+      values = vertex_z(part);
+    } else if (const Property* p = find_numeric(part.header().properties, property)) {
+      values = *vantor::geometry::numbers_of(p->values);
     } else {
-      const std::size_t n = part.vertices() != nullptr ? part.vertices()->size() : 0;
-      set_point_column(part.header(), property, std::vector<double>(n, kNaN));
+      values.assign(part.vertices() != nullptr ? part.vertices()->size() : 0, kNaN);
     }
+    set_point_column(part.header(), property, values);
+    all.insert(all.end(), values.begin(), values.end());
   }
+  return all;
 }
 
 // Replaces the no-data grey's stand-in values of a mesh of an all-no-data object.
@@ -399,7 +397,9 @@ Result<Geometry> prepare_colouring(Geometry geometry, const vantor::parsers::Obj
     }
   }
 
-  const std::vector<double> values = object_values(parts, *property, elevation);
+  const bool already_meshes = route == Route::Mesh || route == Route::ElevationGrid;
+  const std::vector<double> values =
+      already_meshes ? prepare_meshes(parts, *property, elevation) : grid_values(parts, *property);
   const vantor::parsers::PropertyStyle* style = style_of(header, *property);
   ObjectColouring colouring;
   colouring.property = *property;
@@ -413,7 +413,6 @@ Result<Geometry> prepare_colouring(Geometry geometry, const vantor::parsers::Obj
   switch (route) {
     case Route::Mesh:
     case Route::ElevationGrid:
-      prepare_meshes(parts, *property, elevation);
       break;
     case Route::Voxet: {
       std::vector<Geometry> meshes;

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "colouring/published_tables.hpp"
+#include "helper/ascii_case.hpp"
 
 namespace vantor::geometry {
 
@@ -31,22 +32,11 @@ const std::array<const ColourTable*, 7> kTables = {&published::kViridis,
                                                    &published::kTurbo,
                                                    &kGray};
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// `name` equals the lower-case `known` when ASCII letter case is ignored.
-bool matches(std::string_view name, std::string_view known) {
-  if (name.size() != known.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (lower_ascii(name[i]) != known[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const ColourTable* named_colour_table(std::string_view name) {
   for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (matches(name, kNames[i])) return kTables[i];
+    if (vantor::helper::equals_ignoring_ascii_case(name, kNames[i])) return kTables[i];
   }
   return nullptr;
 }

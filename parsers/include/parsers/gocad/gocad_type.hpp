@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "helper/ascii_case.hpp"
+
 namespace vantor::parsers::gocad {
 
 // The object type named on a GOCAD first line; the order is the index used in tables.
@@ -14,8 +16,7 @@ enum class GocadType : std::uint8_t { TSolid, TSurf, Voxet, SGrid, GSurf2D, PLin
 // "Well").
 std::string_view display(GocadType type);
 
-// True when `a` and `b` differ at most in the case of ASCII letters.
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+using vantor::helper::equals_ignoring_ascii_case;
 
 // The type a first-line word names, ignoring ASCII case ("LightTSolid" is a TSolid, "GSurf" a
 // GSurf2D, "TSURF" and "Tsurf" a TSurf); nullopt for any other word.
