@@ -32,6 +32,7 @@ const state = {
   layers: [], // { name, parent, children, features, checkbox }
   features: [], // { name, id, colour, files, legend, layer, checkbox, row, counts, byPlatform }
   platform: null,
+  colours: 'description', // or 'files': the colours of each view's own materials
 };
 
 // --- the 3D view ----------------------------------------------------------------------------
@@ -41,24 +42,55 @@ const canvas = $('canvas');
 const renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
 renderer.setPixelRatio(window.devicePixelRatio);
 const scene = new THREE.Scene();
-scene.background = new THREE.Color(0xf4f5f7);
+// A dark slate on which white and pale models (the default colour of many files) stand out, and
+// dark ones still show their outline.
+const kBackground = 0x343c46;
+scene.background = new THREE.Color(kBackground);
 const camera = new THREE.PerspectiveCamera(45, 1, 0.1, 1000);
-// Looking down at an angle, as a geologist first looks at a block model.
-camera.position.set(6, 8, 10);
+// The models' own frame: x east, y north, z up. The controls take the camera's up when made.
+camera.up.set(0, 0, 1);
+// Looking north and down at an angle, as a geologist first looks at a block model.
+camera.position.set(6, -10, 8);
 scene.add(camera);
-scene.add(new THREE.HemisphereLight(0xffffff, 0x8d8d8d, 1.6));
-const headlight = new THREE.DirectionalLight(0xffffff, 1.8);
+// Lights kept below saturation for a white face turned to the camera, so that white models keep
+// their shading: sky light from above, and a headlight from above the viewer's right shoulder.
+const skyLight = new THREE.HemisphereLight(0xffffff, 0x5a5f66, 1.3);
+skyLight.position.set(0, 0, 1);
+scene.add(skyLight);
+const headlight = new THREE.DirectionalLight(0xffffff, 1.5);
 headlight.position.set(0.5, 1, 2);
-camera.add(headlight);
+headlight.target.position.set(0, 0, -1);
+camera.add(headlight, headlight.target);
 const controls = new OrbitControls(camera, canvas);
 controls.screenSpacePanning = true;
 
-// model scales the vertical (y in both phone formats) for the exaggeration; content moves the
-// models to the origin, since projected coordinates in the millions lose precision on the GPU.
+// Both phone formats put the vertical on y; these turn each back into the models' own frame, so
+// that both views draw the same model in the same place. USD points are (x, z, -y), a rotation;
+// OBJ vertices are (x, z, y), a mirror image.
+const kToModelFrame = {
+  ios: new THREE.Matrix4().set(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1),
+  android: new THREE.Matrix4().set(1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1),
+};
+
+// model scales the vertical (z) for the exaggeration; content moves the models to the origin,
+// since projected coordinates in the millions lose precision on the GPU; each platform's group
+// turns its files into the models' frame.
 const model = new THREE.Group();
 const content = new THREE.Group();
 model.add(content);
 scene.add(model);
+const platformGroups = new Map();
+function platformGroup(key) {
+  let group = platformGroups.get(key);
+  if (!group) {
+    group = new THREE.Group();
+    group.matrixAutoUpdate = false;
+    group.matrix.copy(kToModelFrame[key]);
+    platformGroups.set(key, group);
+    content.add(group);
+  }
+  return group;
+}
 let contentPlaced = false;
 
 let renderQueued = false;
@@ -67,6 +99,7 @@ function requestRender() {
   renderQueued = true;
   requestAnimationFrame(() => {
     renderQueued = false;
+    showSpecks();
     renderer.render(scene, camera);
   });
 }
@@ -92,6 +125,49 @@ function visibleBox(objects) {
   return box;
 }
 
+// The share of models "Fit all" frames: those whose centres lie within the 5–95 % range of the
+// centres along every axis, widened on both sides by three times that range or the typical
+// size of a model, whichever is larger. A lone model far from the rest (another coordinate
+// system, a stray point) is left out instead of shrinking all others to specks; models spread
+// evenly all stay.
+const kBulkLow = 0.05;
+const kBulkHigh = 0.95;
+const kBulkMargin = 3;
+
+// Returns { box, left }: the box of the bulk of `objects` (the visible ones) and the objects
+// left out of it.
+function bulkBox(objects) {
+  model.updateMatrixWorld(true);
+  const shown = objects.filter((object) => object && object.visible);
+  const boxes = shown.map((object) => new THREE.Box3().setFromObject(object)).filter((b) => !b.isEmpty());
+  const box = new THREE.Box3();
+  if (boxes.length < 3) {
+    for (const b of boxes) box.union(b);
+    return { box, left: [] };
+  }
+  const centres = boxes.map((b) => b.getCenter(new THREE.Vector3()));
+  const sizes = boxes.map((b) => b.getSize(new THREE.Vector3()).length()).sort((a, b) => a - b);
+  const typical = sizes[Math.floor(sizes.length / 2)];
+  const last = boxes.length - 1;
+  const ranges = [0, 1, 2].map((axis) => {
+    const sorted = centres.map((c) => c.getComponent(axis)).sort((a, b) => a - b);
+    const low = sorted[Math.ceil(kBulkLow * last)];
+    const high = sorted[Math.floor(kBulkHigh * last)];
+    const margin = kBulkMargin * Math.max(high - low, typical);
+    return [low - margin, high + margin];
+  });
+  const left = [];
+  boxes.forEach((b, i) => {
+    const inside = ranges.every(([low, high], axis) => {
+      const c = centres[i].getComponent(axis);
+      return c >= low && c <= high;
+    });
+    if (inside) box.union(b);
+    else left.push(shown[i]);
+  });
+  return { box, left };
+}
+
 let flight = null;
 // Moves the camera, keeping its direction, so that `box` fills the view.
 function frame(box, animate) {
@@ -100,7 +176,7 @@ function frame(box, animate) {
   const radius = Math.max(sphere.radius, 1e-6);
   const distance = (radius / Math.sin(THREE.MathUtils.degToRad(camera.fov / 2))) * 1.1;
   const direction = camera.position.clone().sub(controls.target).normalize();
-  if (direction.lengthSq() === 0) direction.set(0, 0, 1);
+  if (direction.lengthSq() === 0) direction.set(0, -1, 1).normalize();
   const target = sphere.center.clone();
   const position = target.clone().addScaledVector(direction, distance);
   camera.near = distance / 1000;
@@ -133,8 +209,31 @@ function shownObjects() {
   return state.features.map((feature) => feature.byPlatform.get(state.platform)?.object);
 }
 
+// What the view was last fitted to (all, a layer, a feature), as a function giving its box now:
+// a new exaggeration fits it again.
+let framing = null;
+
+function fitTo(boxOf, animate) {
+  framing = boxOf;
+  frame(boxOf(), animate);
+}
+
 function fitAll(animate) {
-  frame(visibleBox(shownObjects()), animate);
+  fitTo(() => {
+    const { box, left } = bulkBox(shownObjects());
+    noteLeftOut(left);
+    return box;
+  }, animate);
+}
+
+// Says which models "Fit all" left out, so that none is lost from sight unknowingly.
+function noteLeftOut(left) {
+  const note = $('fit-note');
+  const names = left.map((object) => object.userData.feature.name);
+  document.body.dataset.leftOut = String(names.length);
+  note.hidden = names.length === 0;
+  note.textContent = names.length === 1 ? '1 far-off model left out' : `${names.length} far-off models left out`;
+  note.title = names.join('\n');
 }
 
 $('fit').addEventListener('click', () => fitAll(true));
@@ -142,7 +241,8 @@ $('fit').addEventListener('click', () => fitAll(true));
 $('exaggeration').addEventListener('input', (event) => {
   const factor = Number(event.target.value);
   $('exaggeration-value').textContent = `${factor}×`;
-  model.scale.y = factor;
+  model.scale.z = factor;
+  if (framing) frame(framing(), false);
   requestRender();
 });
 
@@ -238,21 +338,42 @@ function cssColour([r, g, b]) {
   return `rgb(${channel(r)}, ${channel(g)}, ${channel(b)})`;
 }
 
-function buildTree(layer, list) {
+// The features of a layer and of the layers inside it.
+function featuresUnder(layer) {
+  return [...layer.features, ...layer.children.flatMap(featuresUnder)];
+}
+
+// A layer whose name another layer shares ("sgrid" in two folders) is shown by its path.
+function repeatedNames() {
+  const seen = new Map();
+  for (const layer of state.layers) seen.set(layer.name, (seen.get(layer.name) ?? 0) + 1);
+  return new Set([...seen].filter(([, count]) => count > 1).map(([name]) => name));
+}
+
+function buildTree(layer, list, repeated = repeatedNames()) {
   for (const child of layer.children) {
     const item = document.createElement('li');
     item.className = 'layer';
     const row = document.createElement('div');
     row.className = 'row';
-    child.checkbox = checkbox(child.name);
+    const path = layerPath(child);
+    child.checkbox = checkbox(path);
     child.checkbox.dataset.layer = child.name;
-    const name = document.createElement('span');
-    name.textContent = child.name;
-    row.append(child.checkbox, name);
+    child.checkbox.dataset.path = path;
+    const name = element('span', 'name', repeated.has(child.name) ? path : child.name);
+    const fit = element('button', 'fit-layer', 'Fit');
+    fit.type = 'button';
+    fit.title = `Fit ${path}`;
+    fit.dataset.path = path;
+    fit.addEventListener('click', () => {
+      const objects = () => featuresUnder(child).map((feature) => feature.byPlatform.get(state.platform)?.object);
+      fitTo(() => bulkBox(objects()).box, true);
+    });
+    row.append(child.checkbox, name, fit);
     const sub = document.createElement('ul');
     item.append(row, sub);
     list.append(item);
-    buildTree(child, sub);
+    buildTree(child, sub, repeated);
   }
   for (const feature of layer.features) {
     const item = document.createElement('li');
@@ -271,7 +392,7 @@ function buildTree(layer, list) {
     name.title = 'Fly to it';
     name.addEventListener('click', () => {
       const object = feature.byPlatform.get(state.platform)?.object;
-      if (object) frame(visibleBox([object]), true);
+      if (object) fitTo(() => visibleBox([object]), true);
     });
     feature.counts = document.createElement('span');
     feature.counts.className = 'counts';
@@ -519,15 +640,25 @@ function prepareRamp(texture, categorical) {
   if (texture.image) texture.needsUpdate = true;
 }
 
+function materialsOf(object) {
+  if (!object.material) return [];
+  return (Array.isArray(object.material) ? object.material : [object.material]).filter(Boolean);
+}
+
 // Returns the size ("256x8") of the first image a material of the model shows, if any loaded.
 function prepare(object, feature) {
   const categorical = Boolean(feature.legend && Array.isArray(feature.legend.categories));
   let map = null;
   object.traverse((child) => {
+    if (child.isPoints) {
+      // The loaders draw a point one pixel wide: too small to find on a screen.
+      for (const material of materialsOf(child)) {
+        material.size = kPointPixels;
+        material.sizeAttenuation = false;
+      }
+    }
     if (!child.isMesh) return;
-    const materials = Array.isArray(child.material) ? child.material : [child.material];
-    for (const material of materials) {
-      if (!material) continue;
+    for (const material of materialsOf(child)) {
       // Geological surfaces are open sheets: both sides must show, as in the phone viewers.
       material.side = THREE.DoubleSide;
       if (!material.map) continue;
@@ -566,18 +697,110 @@ async function loadFeature(feature, platform) {
     loaded.map = prepare(group, feature);
     loaded.object = group;
     loaded.counts = countGeometry(group);
+    addSpeck(loaded, group);
+    paint(group, feature);
+    platformGroup(platform.key).add(group);
     placeContent(group);
-    content.add(group);
   }
 }
 
-// Moves the models so that the first one loaded sits at the origin; the offset stays for all.
+// Moves the models so that the first one loaded sits at the origin while the others load.
 function placeContent(object) {
   if (contentPlaced) return;
-  const box = new THREE.Box3().setFromObject(object);
+  const box = visibleBox([object]);
   if (box.isEmpty()) return;
-  content.position.copy(box.getCenter(new THREE.Vector3()).negate());
+  content.position.sub(box.getCenter(new THREE.Vector3()));
   contentPlaced = true;
+}
+
+// Once everything has loaded: the bulk of the models at the origin. The offset then stays for
+// every view, so that switching views keeps the camera on the same place of the models.
+function centreContent() {
+  const { box } = bulkBox(shownObjects());
+  if (box.isEmpty()) return;
+  const centre = box.getCenter(new THREE.Vector3());
+  centre.z /= model.scale.z;
+  content.position.sub(centre);
+  contentPlaced = true;
+}
+
+// --- colours ----------------------------------------------------------------------------------
+
+// The description's colour of a feature (what the phone's list shows), or null when it has none.
+function descriptionColour(feature) {
+  if (!feature.colour.every(Number.isFinite)) return null;
+  const [r, g, b] = feature.colour.map((v) => Math.min(Math.max(v, 0), 1));
+  return new THREE.Color().setRGB(r, g, b, THREE.SRGBColorSpace);
+}
+
+// Draws a model in the chosen colours: the description's or its files' own materials. A model
+// coloured by a property keeps its image in both.
+function paint(object, feature) {
+  const own = state.colours === 'description' ? descriptionColour(feature) : null;
+  object.traverse((child) => {
+    for (const material of materialsOf(child)) {
+      if (material.map || !material.color) continue;
+      if (!material.userData.fileColour) material.userData.fileColour = material.color.clone();
+      material.color.copy(own ?? material.userData.fileColour);
+    }
+  });
+}
+
+function paintAll() {
+  for (const feature of state.features) {
+    for (const loaded of feature.byPlatform.values()) {
+      if (loaded.object) paint(loaded.object, feature);
+    }
+  }
+  document.body.dataset.colours = state.colours;
+  requestRender();
+}
+
+for (const radio of document.querySelectorAll('input[name="colours"]')) {
+  radio.addEventListener('change', () => {
+    state.colours = radio.value;
+    paintAll();
+  });
+}
+
+// --- specks: models too small to see at the current view --------------------------------------
+
+// Points the loaders draw, and the dot a model too small to see gets, in CSS pixels.
+const kPointPixels = 6;
+// A model whose box spans fewer pixels than this on the screen (a point's marker, a model far off)
+// is also drawn as a dot, so that it stays in sight at any view.
+const kSpeckPixels = 4;
+
+// A dot at the centre of the model, in its files' colour, shown only while it is a speck.
+function addSpeck(loaded, group) {
+  const box = new THREE.Box3().setFromObject(group);
+  if (box.isEmpty()) return;
+  const geometry = new THREE.BufferGeometry().setFromPoints([box.getCenter(new THREE.Vector3())]);
+  let colour = null;
+  group.traverse((child) => {
+    for (const material of materialsOf(child)) {
+      if (!colour && !material.map && material.color) colour = material.color;
+    }
+  });
+  const material = new THREE.PointsMaterial({ size: kPointPixels + 1, sizeAttenuation: false });
+  if (colour) material.color.copy(colour);
+  loaded.speck = new THREE.Points(geometry, material);
+  loaded.speck.visible = false;
+  group.add(loaded.speck);
+}
+
+const speckSphere = new THREE.Sphere();
+function showSpecks() {
+  model.updateMatrixWorld(true);
+  const perPixel = (2 * Math.tan(THREE.MathUtils.degToRad(camera.fov / 2))) / Math.max(canvas.clientHeight, 1);
+  for (const feature of state.features) {
+    const loaded = feature.byPlatform.get(state.platform);
+    if (!loaded || !loaded.speck || !loaded.object.visible) continue;
+    loaded.speck.visible = false;
+    new THREE.Box3().setFromObject(loaded.object).getBoundingSphere(speckSphere);
+    const distance = Math.max(speckSphere.center.distanceTo(camera.position), camera.near);
+    loaded.speck.visible = (2 * speckSphere.radius) / (distance * perPixel) < kSpeckPixels;
+  }
 }
 
 const numberFormat = new Intl.NumberFormat('en');
@@ -637,7 +860,12 @@ async function showPlatform(platform) {
   const failed = state.features.filter((f) => f.byPlatform.get(platform.key)?.failed).length;
   applyVisibility();
   showCounts();
-  fitAll(false);
+  // The first view fitted stays fitted for the others: switching views keeps the camera, so
+  // that both show the same place.
+  if (!framing) {
+    centreContent();
+    fitAll(false);
+  }
   $('progress').classList.add('done');
   $('progress-text').textContent =
     `${loaded} of ${state.features.length} features shown` + (failed > 0 ? `, ${failed} failed` : '');
@@ -666,6 +894,7 @@ function offerPlatforms(platforms, chosen) {
 }
 
 async function start() {
+  document.body.dataset.colours = state.colours;
   const [description, fileList] = await Promise.allSettled([
     fetchOk(kDescriptionUrl, 'json'),
     fetchOk(kFileListUrl, 'json'),
@@ -692,12 +921,15 @@ async function start() {
   await showPlatform(chosen);
 }
 
-start().catch((error) => {
-  message(`The endpoint could not be read: ${reason(error)}`);
-  $('progress-text').textContent = 'Nothing to show';
-  const body = document.body;
-  body.dataset.features = '0';
-  body.dataset.loaded = '0';
-  body.dataset.failed = '0';
-  body.dataset.state = 'done';
-});
+// Opened as a file, the browser refuses the requests: index.html's own script says so.
+if (location.protocol !== 'file:') {
+  start().catch((error) => {
+    message(`The endpoint could not be read: ${reason(error)}`);
+    $('progress-text').textContent = 'Nothing to show';
+    const body = document.body;
+    body.dataset.features = '0';
+    body.dataset.loaded = '0';
+    body.dataset.failed = '0';
+    body.dataset.state = 'done';
+  });
+}

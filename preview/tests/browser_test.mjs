@@ -139,7 +139,7 @@ function drawnShare(page) {
     let drawn = 0;
     for (let i = 0; i < pixels.length; i += 4) {
       const off =
-        Math.abs(pixels[i] - 0xf4) + Math.abs(pixels[i + 1] - 0xf5) + Math.abs(pixels[i + 2] - 0xf7);
+        Math.abs(pixels[i] - 0x34) + Math.abs(pixels[i + 1] - 0x3c) + Math.abs(pixels[i + 2] - 0x46);
       if (off > 24) ++drawn;
     }
     return drawn / (pixels.length / 4);
@@ -493,7 +493,7 @@ async function settled(page) {
       empty.width = canvas.width;
       empty.height = canvas.height;
       const context = empty.getContext('2d');
-      context.fillStyle = '#f4f5f7';
+      context.fillStyle = '#343c46';
       context.fillRect(0, 0, empty.width, empty.height);
       const view = canvas.toDataURL();
       const same = view === window.lastView && view !== empty.toDataURL();
