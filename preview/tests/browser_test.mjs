@@ -4,10 +4,11 @@
 //
 //   node browser_test.mjs <vantor> <case>
 //
-// Cases: examples-ios, examples-android, examples-both (examples/), corpus-ios, corpus-android
-// (the shared corpus), coloured (two surfaces with a property each, converted with --color-by),
-// corpus-coloured-ios, corpus-coloured-android (the shared corpus with --color-by auto and grid
-// sections). Exits 0 when the checks pass, 1 when one fails; prints a line starting with
+// Cases: examples-ios, examples-android, examples-both (examples/), corpus-ios, corpus-android,
+// corpus-both (the shared corpus), coloured (two surfaces with a property each, converted with
+// --color-by), corpus-coloured-ios, corpus-coloured-android (the shared corpus with --color-by
+// auto and grid sections), layout (a few squares, a wall and a point near each other, one square
+// far off, two layers of the same name). Exits 0 when the checks pass, 1 when one fails; prints a line starting with
 // "SKIPPED (browser test):" and exits 0 when Chromium, playwright-core or the corpus is missing
 // (ctest reports the test as skipped). With VANTOR_SCREENSHOT_DIR set, the coloured cases save
 // their screenshots there.
@@ -69,6 +70,8 @@ const cases = {
   coloured: { input: 'fixture', target: 'both', options: ['--color-by', 'porosity,unit'] },
   'corpus-coloured-ios': { input: 'corpus', target: 'ios', options: kCorpusColoured },
   'corpus-coloured-android': { input: 'corpus', target: 'android', options: kCorpusColoured },
+  'corpus-both': { input: 'corpus', target: 'both' },
+  layout: { input: 'layout', target: 'both', options: ['--mesh-lines', '--line-radius', '0.001'] },
 };
 const chosen = cases[testCase];
 if (!vantor || !chosen) {
@@ -84,6 +87,7 @@ if (chosen.input === 'corpus') {
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vantor-preview-'));
 const cleanups = [() => fs.rmSync(work, { recursive: true, force: true })];
 if (chosen.input === 'fixture') chosen.input = colouredInput();
+if (chosen.input === 'layout') chosen.input = layoutInput();
 
 // Converts the case's input; the corpus holds kinds a platform has no form for, so its runs
 // skip those (exit status 1 with "Skipped" lines) and convert the rest.
@@ -214,6 +218,246 @@ function colouredInput() {
     surface('Units', 'PROPERTIES unit\n', 1.5, [1, 2, 5, 2]),
   );
   return input;
+}
+
+// --- the layout case and the corpus in both views ------------------------------------------
+
+// A GOCAD TSurf of the given corners (two triangles) in the given colour.
+function square(name, colour, corners) {
+  return (
+    `GOCAD TSurf 1\nHEADER {\nname:${name}\n*solid*color:${colour} 1\n}\nTFACE\n` +
+    corners.map((c, i) => `VRTX ${i + 1} ${c.join(' ')}\n`).join('') +
+    'TRGL 1 2 3\nTRGL 1 3 4\nEND\n'
+  );
+}
+
+// A flat unit square at (x, y) on z = 0.
+function flat(x, y) {
+  return [[x, y, 0], [x + 1, y, 0], [x + 1, y + 1, 0], [x, y + 1, 0]];
+}
+
+// Near/: a red and a blue square (in Near/sgrid), a white one, a yellow wall one unit high and
+// a lone point; Far/sgrid: a green square a hundred kilometres off.
+function layoutInput() {
+  const input = path.join(work, 'input');
+  const files = {
+    'Near/sgrid/Red.ts': square('Red', '1 0 0', flat(0, 0)),
+    'Near/sgrid/Blue.ts': square('Blue', '0 0 1', flat(2, 0)),
+    'Near/White.ts': square('White', '1 1 1', flat(0, 2)),
+    'Near/Wall.ts': square('Wall', '1 1 0', [[0, 4, 0], [3, 4, 0], [3, 4, 1], [0, 4, 1]]),
+    'Near/Collar.ts': 'GOCAD VSet 1\nHEADER {\nname:Collar\n*atoms*color:1 0 1 1\n}\nVRTX 1 1.5 3.5 0.5\nEND\n',
+    'Far/sgrid/Far.ts': square('Far', '0 1 0', flat(100_000, 0)),
+  };
+  for (const [file, text] of Object.entries(files)) {
+    fs.mkdirSync(path.join(input, path.dirname(file)), { recursive: true });
+    fs.writeFileSync(path.join(input, file), text);
+  }
+  return input;
+}
+
+// The description's colour of each feature name, as 0–255 sRGB (what the swatches show).
+function descriptionColours(endpoint) {
+  const description = JSON.parse(fs.readFileSync(path.join(endpoint, 'api/features'), 'utf8'));
+  const colours = new Map();
+  for (const entry of description.data.filter((e) => e.classType === 'feature')) {
+    const props = new Map(entry.objectProps.map((p) => [p.name, Number(p.value)]));
+    colours.set(entry.name, ['color_red', 'color_green', 'color_blue'].map((k) => Math.round(props.get(k) * 255)));
+  }
+  return colours;
+}
+
+// Of the canvas: the pixels drawn in `colour` as lit (any pixel off the background without a
+// colour): their share, their count and their bounding box
+// [left, top, right, bottom] (null when none), and the mean brightness of those pixels.
+function measure(page, colour = null) {
+  return page.evaluate(async (colour) => {
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const canvas = document.getElementById('canvas');
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+    const background = [0x34, 0x3c, 0x46];
+    // The colour scaled by the light, plus a little white where a material reflects it.
+    const dot = (a, b) => a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    const lit = (p, c) => {
+      const cc = dot(c, c);
+      const sum = c[0] + c[1] + c[2];
+      const det = 3 * cc - sum * sum;
+      const pc = dot(p, c);
+      const ps = p[0] + p[1] + p[2];
+      let w = det > 1 ? (cc * ps - sum * pc) / det : 0;
+      w = Math.min(Math.max(w, 0), 48);
+      const k = (pc - w * sum) / Math.max(cc, 1);
+      return k > 0.4 && k < 1.4 && c.every((v, i) => Math.abs(p[i] - k * v - w) <= 16);
+    };
+    let count = 0;
+    let brightness = 0;
+    const box = [Infinity, Infinity, -Infinity, -Infinity];
+    for (let i = 0; i < pixels.length; i += 4) {
+      const p = [pixels[i], pixels[i + 1], pixels[i + 2]];
+      const hit = colour ? lit(p, colour) : p.reduce((sum, v, k) => sum + Math.abs(v - background[k]), 0) > 24;
+      if (!hit) continue;
+      ++count;
+      brightness += (p[0] + p[1] + p[2]) / 3;
+      const x = (i / 4) % copy.width;
+      const y = Math.floor(i / 4 / copy.width);
+      box[0] = Math.min(box[0], x);
+      box[1] = Math.min(box[1], y);
+      box[2] = Math.max(box[2], x);
+      box[3] = Math.max(box[3], y);
+    }
+    return {
+      share: count / (pixels.length / 4),
+      count,
+      box: count > 0 ? box : null,
+      brightness: count > 0 ? brightness / count : 0,
+      size: [copy.width, copy.height],
+    };
+  }, colour);
+}
+
+// Shows only the features of these names.
+async function isolate(page, names) {
+  await page.$$eval(
+    '#tree li.feature',
+    (rows, names) => {
+      for (const row of rows) {
+        const box = row.querySelector(':scope > .row input[data-feature]');
+        box.checked = names.includes(row.querySelector('.name').textContent);
+        box.dispatchEvent(new Event('change'));
+      }
+    },
+    names,
+  );
+}
+
+const showAll = (page) =>
+  page.$$eval('input[data-feature], input[data-layer]', (boxes) => {
+    for (const box of boxes) {
+      box.checked = true;
+      box.dispatchEvent(new Event('change'));
+    }
+  });
+
+// Flies to the first feature of that name and waits for the flight to end.
+async function flyTo(page, name) {
+  await page.click(`#tree li.feature .name >> text="${name}"`);
+  await settled(page);
+}
+
+async function switchTo(page, platform) {
+  await page.check(`#platforms input[value="${platform}"]`);
+  await page.waitForSelector(`body[data-platform="${platform}"][data-state="done"]`);
+  await settled(page, true);
+}
+
+// The layout case: fit all to the bulk, a fit per layer, a lone point's dot, a white model on
+// the background, the refit on a new exaggeration, repeated layer names as paths, and the page
+// opened as a file.
+async function checkLayout(browser, url, endpoint) {
+  const colours = descriptionColours(endpoint);
+  const page = await openClean(browser, url, featureCount(endpoint), 'ios');
+
+  // The two sgrid layers show their paths, the others their names.
+  const layers = await page.$$eval('#tree li.layer > .row > .name', (names) => names.map((n) => n.textContent));
+  assert.deepEqual([...layers].sort(), ['Far', 'Far / sgrid', 'Near', 'Near / sgrid']);
+
+  // Fit all leaves the far square out and says so: the near models fill the view.
+  assert.equal(await page.getAttribute('body', 'data-left-out'), '1');
+  assert.equal(await page.textContent('#fit-note'), '1 far-off model left out');
+  await screenshot(page, 'layout-fit-all');
+  const bulk = await measure(page);
+  console.log(`layout: the near models cover ${(100 * bulk.share).toFixed(1)} % of the view after Fit all`);
+  assert.ok(bulk.share > 0.1, `Fit all drew ${bulk.share} of the view`);
+  for (const name of ['Red', 'Blue', 'White']) {
+    const { share } = await measure(page, colours.get(name));
+    assert.ok(share > 0.01, `${name}: ${share} of the view`);
+  }
+  // The point's marker (a thousandth of a unit) is far below a pixel: its dot shows it.
+  const collar = await measure(page, colours.get('Collar'));
+  assert.ok(collar.count >= 16, `the lone point covers ${collar.count} pixels`);
+
+  // A layer's own fit shows the far square.
+  await page.click('button.fit-layer[data-path="Far / sgrid"]');
+  await settled(page);
+  const far = await measure(page, colours.get('Far'));
+  assert.ok(far.share > 0.1, `Far / sgrid fitted: ${far.share} of the view`);
+
+  // A white model stands out from the background, shaded, not burnt out.
+  await isolate(page, ['White']);
+  await flyTo(page, 'White');
+  await screenshot(page, 'layout-white');
+  const white = await measure(page);
+  assert.ok(white.share > 0.1, `the white square covers ${white.share} of the view`);
+  assert.ok(white.brightness > 150 && white.brightness < 250, `the white square's brightness ${white.brightness}`);
+
+  // A new exaggeration fits the view again: the wall, ten times higher, stays whole in it.
+  await showAll(page);
+  await page.click('#fit');
+  await settled(page);
+  const before = await measure(page, colours.get('Wall'));
+  await page.$eval('#exaggeration', (input) => {
+    input.value = '10';
+    input.dispatchEvent(new Event('input'));
+  });
+  await settled(page);
+  await screenshot(page, 'layout-exaggerated');
+  const after = await measure(page, colours.get('Wall'));
+  const all = await measure(page);
+  const [width, height] = all.size;
+  const [left, top, right, bottom] = all.box;
+  assert.ok(left > 2 && top > 2 && right < width - 3 && bottom < height - 3, `cut at the edges: ${all.box} of ${all.size}`);
+  const aspect = ({ box }) => (box[3] - box[1] + 1) / (box[2] - box[0] + 1);
+  assert.ok(aspect(after) > 3 * aspect(before), `the wall from ${before.box} to ${after.box}`);
+
+  // Opened as a file: a message says how to open it, instead of loading for ever.
+  const file = await browser.newPage();
+  await file.goto(`file://${path.join(endpoint, 'preview/index.html')}`);
+  await state(file);
+  assert.equal(await file.textContent('#progress-text'), 'Opened as a file: nothing to show');
+  const messages = await file.$$eval('#messages li', (items) => items.map((i) => i.textContent));
+  assert.deepEqual(messages, [
+    'This page loads the endpoint over HTTP, so open it through a web server (--start-server serves it), not as a file.',
+  ]);
+}
+
+// The corpus in both views: each probe model is drawn in its description's colour in both, at
+// the same place of the screen (the camera stays when the view switches); the files' own
+// materials on request.
+async function checkBothViews(browser, url, endpoint) {
+  const colours = descriptionColours(endpoint);
+  const page = await openClean(browser, url, featureCount(endpoint), 'ios');
+  assert.equal(await page.getAttribute('body', 'data-colours'), 'description');
+  // A GOCAD fault whose MTL is grey, an OBJ model whose MTL is green, a surface of many parts.
+  const probes = ['PNRA-DVVZ-WDVV-West_Davies_Valley_set1-CFM4', 'red_wall', 'S342'];
+  for (const name of probes) {
+    await isolate(page, [name]);
+    await flyTo(page, name);
+    const shown = {};
+    for (const platform of ['ios', 'android']) {
+      if (platform === 'android') await switchTo(page, 'android');
+      shown[platform] = await measure(page, colours.get(name));
+      assert.ok(shown[platform].share > 0.005, `${name} on ${platform}: ${shown[platform].share} in ${colours.get(name)}`);
+    }
+    // The same box on the screen, within a few pixels: the same frame, not mirrored.
+    const drift = shown.ios.box.map((v, i) => Math.abs(v - shown.android.box[i]));
+    console.log(`corpus-both: ${name} at ${shown.ios.box} (iOS), ${shown.android.box} (Android)`);
+    assert.ok(Math.max(...drift) <= 4, `${name}: iOS ${shown.ios.box}, Android ${shown.android.box}`);
+    await screenshot(page, `corpus-both-${name}-android`);
+    if (name === probes[0]) {
+      // The files' materials: this fault's MTL is grey, so its description's gold is gone.
+      await page.check('#colours input[value="files"]');
+      assert.equal(await page.getAttribute('body', 'data-colours'), 'files');
+      const files = await measure(page, colours.get(name));
+      assert.ok(files.share < shown.android.share / 10, `${name} in its MTL colour: ${files.share}`);
+      assert.ok((await measure(page)).share > 0.005, `${name} vanished with its files' colours`);
+      await page.check('#colours input[value="description"]');
+    }
+    await switchTo(page, 'ios');
+  }
 }
 
 // The pixels of an 8-bit RGB PNG, as vantor writes its ramp images: { width, height, rgb(x, y) }.
@@ -484,10 +728,10 @@ async function checkCorpusColoured(browser, url, endpoint) {
 }
 
 // Resolves once the view shows something and stops changing (a flight to a feature has ended;
-// on its way the view may be empty).
-async function settled(page) {
+// on its way the view may be empty). With `mayBeEmpty`, once it stops changing.
+async function settled(page, mayBeEmpty = false) {
   await page.waitForFunction(
-    () => {
+    (mayBeEmpty) => {
       const canvas = document.getElementById('canvas');
       const empty = document.createElement('canvas');
       empty.width = canvas.width;
@@ -496,11 +740,11 @@ async function settled(page) {
       context.fillStyle = '#343c46';
       context.fillRect(0, 0, empty.width, empty.height);
       const view = canvas.toDataURL();
-      const same = view === window.lastView && view !== empty.toDataURL();
+      const same = view === window.lastView && (mayBeEmpty || view !== empty.toDataURL());
       window.lastView = view;
       return same;
     },
-    null,
+    mayBeEmpty,
     { polling: 250, timeout: 20_000 },
   );
 }
@@ -529,6 +773,14 @@ async function main() {
     await checkCorpusColoured(browser, url, endpoint);
     return;
   }
+  if (testCase === 'layout') {
+    await checkLayout(browser, url, endpoint);
+    return;
+  }
+  if (testCase === 'corpus-both') {
+    await checkBothViews(browser, url, endpoint);
+    return;
+  }
 
   if (testCase === 'examples-both') {
     // Both formats offered; each one loads on its own.
@@ -546,6 +798,13 @@ async function main() {
 
   const page = await openClean(browser, url, features, chosen.target);
   assert.deepEqual(await platformsOffered(page), [chosen.target]);
+  if (testCase === 'corpus-android') {
+    // A point set's 20 points, each several pixels wide, not one.
+    await isolate(page, ['test_vset']);
+    await flyTo(page, 'test_vset');
+    const points = await measure(page, descriptionColours(endpoint).get('test_vset'));
+    assert.ok(points.count >= 20 * 9, `20 points cover ${points.count} pixels`);
+  }
   if (testCase !== 'examples-ios') return;
 
   // A layer's check box hides its features, and with every layer off nothing is drawn.
