@@ -107,7 +107,7 @@ Result<bool> remove_previous_endpoint(const fs::path& input, const fs::path& out
   if (fs::is_symlink(status)) return refusal(output, "is a link; give the folder it points to");
   if (!fs::is_directory(status)) return false;
   // Every check comes before the first removal: a refusal leaves everything as it was.
-  if (auto refused = refuse_folder(input, folder, home)) return *std::move(refused);
+  if (auto refused = refuse_folder(input, output, home)) return *std::move(refused);
   const bool empty = fs::is_empty(folder, ec);
   if (ec) return ErrorReport::io(ec);
   if (empty) return false;
