@@ -55,6 +55,8 @@ struct Args {
   bool all_objects = false;
   // Write the browser preview page into <output>/preview/.
   bool preview = false;
+  // Remove the api/, featurefiles/ and preview/ folders of an earlier run before converting.
+  bool clean = false;
   // Threads that convert (-j); 0 takes the number of processors the process may use.
   unsigned jobs = 0;
   // Meshes a phone can show (phone_step.hpp): a solid as its outer skin, lines as tubes and

@@ -245,6 +245,10 @@ void describe_options(CLI::App& app, Args& args, std::string_view version) {
                "Also write a browser page into OUTPUT_PATH/preview/ that shows the endpoint as "
                "each phone loads it (layers, models, triangle counts); open it through the "
                "server, e.g. with --start-server");
+  app.add_flag("--clean", args.clean,
+               "Before converting, remove the api/, featurefiles/ and preview/ folders an "
+               "earlier run left in OUTPUT_PATH, and nothing else (links as links); refused "
+               "when OUTPUT_PATH holds other files but no endpoint");
   app.add_option("-j,--jobs", args.jobs,
                  "Number of threads that convert; the output is the same for every number. "
                  "Defaults to the number of processors this process may use")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -38,6 +39,10 @@ struct ConversionRun {
   std::vector<std::filesystem::path> directory_stack;
   // Folder name per folder path (keyed by path_key, path_text.hpp), filled during the walk.
   std::unordered_map<std::string, std::string> directory_names;
+  // Layer folders (sub-folders of the input folder) and files handed to a reader so far: a run
+  // that found none says so.
+  std::int64_t layer_folders = 0;
+  std::int64_t model_files = 0;
   // The progress line on a terminal; null when it is not shown.
   ProgressLine* progress;
   // The objects being converted on the pool and the walk's steps between them, committed in

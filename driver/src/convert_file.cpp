@@ -154,13 +154,26 @@ Result<void> convert_obj(ConversionRun& run, const fs::path& folder, const std::
   auto file = std::make_shared<obj::ObjFile>(std::move(loaded).value());
   const ObjectHeaderList headers = obj::obj_headers(*file, folder, gocad::kTSurfKind);
   const bool several = headers.size() > 1;
+  // The objects left out without geometry are named where they stand among the others.
+  auto empty = file->empty_objects.begin();
+  const auto name_empty_objects_before = [&](std::size_t index) -> Result<void> {
+    for (; empty != file->empty_objects.end() && empty->before <= index; ++empty) {
+      VANTOR_TRY(std::string line, no_geometry_line(path, empty->name, EmptyObject::Left));
+      VANTOR_TRY_VOID(run.commits.add_step([&run, line = std::move(line)]() -> Result<void> {
+        run.record.console << line;
+        return {};
+      }));
+    }
+    return {};
+  };
   for (std::size_t i = 0; i < headers.size(); ++i) {
+    VANTOR_TRY_VOID(name_empty_objects_before(i));
     const ObjectHeader& header = headers[i];
     VANTOR_TRY_VOID(run.commits.add_job(std::make_unique<ObjectJob>(
         run.jobs, ObjectOrder{path, several ? header.name : std::string(), header.name,
                               header.colour.value_or(kWhite), parent_name, ObjPart{file, i}})));
   }
-  return {};
+  return name_empty_objects_before(headers.size());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "object_job.hpp"
 
+#include <algorithm>
 #include <ostream>
 #include <system_error>
 #include <utility>
@@ -39,6 +40,20 @@ Geometry with_default_colour(vantor::parsers::FileGeometries collection, const C
     }
   }
   return Geometry(std::move(collection));
+}
+
+// True when no part of the geometry has a vertex (a surface, line or point set read without
+// any); a grid always has its nodes.
+bool holds_no_geometry(const Geometry& geometry) {
+  const std::vector<Geometry>* parts = nullptr;
+  if (const auto* collection = geometry.get_if<vantor::geometry::Collection>()) {
+    parts = &collection->parts;
+  } else if (const auto* subdivided = geometry.get_if<vantor::geometry::Subdivided>()) {
+    parts = &subdivided->parts;
+  }
+  if (parts != nullptr) return std::all_of(parts->begin(), parts->end(), holds_no_geometry);
+  const std::vector<vantor::geometry::Point>* vertices = geometry.vertices();
+  return vertices != nullptr && vertices->empty();
 }
 
 // Parses a GOCAD object by its byte range, its side files inside the input folder.
@@ -146,6 +161,7 @@ void ObjectJob::run() {
   if (!geometry_ && !read_error_) {
     const vantor::helper::log::ScopedCapture capture(read_events_);
     Result<Geometry> read_geometry = read();
+    if (read_geometry) holds_no_geometry_ = holds_no_geometry(*read_geometry);
     if (read_geometry && colours_by_property(args)) {
       const auto* gocad_object = std::get_if<GocadObject>(&order_.source);
       read_geometry = prepare_colouring(std::move(read_geometry).value(),
@@ -204,6 +220,11 @@ Result<void> ObjectJob::commit() {
   vantor::helper::log::replay(write_events_);
   if (!outcome_) return std::move(outcome_);
   RunRecord& record = context_.record;
+  if (holds_no_geometry_) {
+    VANTOR_TRY(const std::string line,
+               no_geometry_line(order_.file, order_.feature_name, EmptyObject::Written));
+    record.console << line;
+  }
   record.console << notes_;
   const Color& colour = order_.colour;
   record.features.push_back(

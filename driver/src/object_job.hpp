@@ -98,6 +98,8 @@ class ObjectJob final : public QueuedJob {
   std::optional<vantor::helper::ErrorReport> read_error_;
   // Console lines of the phone step ("Simplified ...") and of colouring, printed at the commit.
   std::string notes_;
+  // The object was read without any vertex: named at the commit.
+  bool holds_no_geometry_ = false;
   // With --color-by: what colouring made of the object, and its texture (coordinates and the
   // PNG's bytes), kept with the geometry.
   ColourChoice colour_choice_;

@@ -4,11 +4,12 @@ namespace vantor {
 
 std::optional<ReaderKind> reader_kind_for_extension(std::string_view extension,
                                                     bool all_gocad_extensions) {
-  if (extension == "ts" || extension == "gp") return ReaderKind::Gocad;
+  for (std::string_view gocad : kGocadExtensions) {
+    if (extension == gocad) return ReaderKind::Gocad;
+  }
   if (extension == "obj") return ReaderKind::Obj;
   if (all_gocad_extensions) {
-    // PLine, VSet, TSolid, Voxet, SGrid, Model3d and Well files of a GOCAD project.
-    for (std::string_view gocad : {"pl", "vs", "so", "vo", "sg", "ml", "wl"}) {
+    for (std::string_view gocad : kMoreGocadExtensions) {
       if (extension == gocad) return ReaderKind::Gocad;
     }
   }

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
 namespace vantor {
+
+// The extensions read as GOCAD: always, and only with --all-gocad-extensions (PLine, VSet,
+// TSolid, Voxet, SGrid, Model3d and Well files of a GOCAD project).
+inline constexpr std::array<std::string_view, 2> kGocadExtensions = {"ts", "gp"};
+inline constexpr std::array<std::string_view, 7> kMoreGocadExtensions = {"pl", "vs", "so", "vo",
+                                                                         "sg", "ml", "wl"};
 
 // The reader a convertible file goes to.
 enum class ReaderKind : unsigned char { Gocad, Obj };

@@ -17,6 +17,13 @@ vantor::helper::Result<void> RunRecord::skip(const FailureSource& source,
   return {};
 }
 
+vantor::helper::Result<std::string> no_geometry_line(const std::filesystem::path& file,
+                                                     std::string_view object, EmptyObject fate) {
+  VANTOR_TRY(const std::string path, path_text(file));
+  return "No geometry in " + path + " (" + std::string(object) + ")" +
+         (fate == EmptyObject::Left ? ", not converted\n" : ", written empty\n");
+}
+
 void RunRecord::leave_uncoloured(const std::string& reason) {
   for (auto& [text, count] : left_uncoloured) {
     if (text == reason) {

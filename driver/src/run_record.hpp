@@ -21,6 +21,17 @@ struct FailureSource {
   std::string_view object_name = {};
 };
 
+// What became of an object that holds no geometry.
+enum class EmptyObject : unsigned char {
+  Left,     // not converted (an OBJ object of vertices that no face uses)
+  Written,  // converted all the same, into files and a feature that show nothing
+};
+
+// "No geometry in <file> (<object>), not converted\n", or ", written empty\n" for an object
+// converted all the same. Fails only for a path that is not valid UTF-8 (path_text).
+vantor::helper::Result<std::string> no_geometry_line(const std::filesystem::path& file,
+                                                     std::string_view object, EmptyObject fate);
+
 // What a run has made public so far, in walk order: the entries of the endpoint description,
 // the files of each numbered folder, the lines it printed and what it skipped.
 struct RunRecord {

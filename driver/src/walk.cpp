@@ -43,6 +43,7 @@ struct ListedFolder {
 Result<void> visit_directory(ConversionRun& run, const fs::path& folder, const ListedFolder& in) {
   if (is_output_folder(run.args, folder)) return {};
   VANTOR_TRY_VOID(push_directory(run, folder));
+  if (in.is_input) ++run.layer_folders;
   VANTOR_TRY(std::string name, name_text(folder));
   run.directory_names[path_key(folder)] = name;
   // The layer's feature goes after those of the objects still in flight.
@@ -76,6 +77,7 @@ Result<void> visit_file(ConversionRun& run, const fs::path& file, const ListedFo
   }
   const std::optional<ReaderKind> kind = reader_for(run.args, *extension);
   if (!kind) return {};
+  ++run.model_files;
   VANTOR_TRY(std::string name, name_text(file));
   if (run.progress == nullptr) {
     return convert_file(run, file.parent_path(), name, in.name.value_or("root"), *kind);

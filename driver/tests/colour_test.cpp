@@ -259,12 +259,15 @@ TEST_F(ColourRun, OutputDoesNotDependOnThreads) {
   std::vector<std::map<std::string, std::string>> trees;
   std::vector<std::string> outs;
   for (const char* jobs : {"1", "3"}) {
-    const std::string out = std::string("out") + jobs;
-    const auto result = run_vantor({"-i", "in", "-o", out, "--all-gocad-extensions", "--color-by",
-                                    "auto", "--grid-sections", "--preview", "-j", jobs},
-                                   dir.path());
+    // Each run from a folder of its own, so that the preview line names the same output folder.
+    const fs::path run_dir = dir.path() / jobs;
+    fs::create_directories(run_dir);
+    const auto result =
+        run_vantor({"-i", "../in", "-o", "out", "--all-gocad-extensions", "--color-by", "auto",
+                    "--grid-sections", "--preview", "-j", jobs},
+                   run_dir);
     ASSERT_EQ(result.status, 0) << result.err;
-    trees.push_back(tree(dir.path() / out));
+    trees.push_back(tree(run_dir / "out"));
     outs.push_back(result.out);
   }
   EXPECT_EQ(trees[0], trees[1]);

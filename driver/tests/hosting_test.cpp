@@ -42,6 +42,7 @@ TEST(Hosting, StartsTheServerOnTheOutputFolderAndWaits) {
   EXPECT_EQ(read_file(record), "-m\nhttp.server\n-d\nout dir\n");
   const std::regex console(
       "Starting conversion process \\.\\.\\.\n"
+      "No model file found in in \\(.*\\)\n"
       "Successfully converted 0 geometries and wrote JSON file\\.\n"
       "\n"
       "Starting up server and hosting out dir \\.\\.\\.\n"

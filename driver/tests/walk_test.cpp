@@ -20,6 +20,11 @@ using vantor::testing::write_file;
 
 constexpr const char* kStart = "Starting conversion process ...\n";
 constexpr const char* kDoneZero = "Successfully converted 0 geometries and wrote JSON file.\n";
+constexpr const char* kNoLayerFolder =
+    "No layer folder in in: models are read from its sub-folders\n";
+constexpr const char* kNoModelFile =
+    "No model file found in in (files ending in .ts, .gp or .obj; --all-gocad-extensions adds "
+    ".pl, .vs, .so, .vo, .sg, .ml and .wl)\n";
 
 std::string layer(const std::string& name, const std::string& class_type,
                   const std::string& parent) {
@@ -47,7 +52,7 @@ TEST(Walk, EmptyInputGivesAnEmptyDescription) {
   fs::create_directory(dir.path() / "in");
   const auto result = run_vantor({"-i", "in", "-o", "out"}, dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, std::string(kStart) + kDoneZero);
+  EXPECT_EQ(result.out, std::string(kStart) + kNoLayerFolder + kDoneZero);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(read_file(dir.path() / "out/api/features"), R"({"data":[],"success":true})");
   EXPECT_EQ(listing_order(dir.path() / "out/api"), std::vector<std::string>{"features"});
@@ -60,7 +65,7 @@ TEST(Walk, FilesDirectlyInTheInputFolderAreIgnored) {
   }
   const auto result = run_vantor({"-i", "in", "-o", "out"}, dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, std::string(kStart) + kDoneZero);
+  EXPECT_EQ(result.out, std::string(kStart) + kNoLayerFolder + kDoneZero);
   EXPECT_EQ(read_file(dir.path() / "out/api/features"), R"({"data":[],"success":true})");
 }
 
@@ -107,7 +112,7 @@ TEST(Walk, ExtensionRulesInASubFolder) {
   }
   std::string expected = kStart;
   for (const auto& m : messages) expected += m;
-  EXPECT_EQ(result.out, expected + kDoneZero);
+  EXPECT_EQ(result.out, expected + kNoModelFile + kDoneZero);
 }
 
 TEST(Walk, OutputFolderInsideTheInputIsNeitherWalkedNorListed) {
@@ -154,7 +159,8 @@ TEST(Walk, LinkToAFolderCountsAsAFile) {
   const auto result = run_vantor({"-i", "in", "-o", "out"}, dir.path());
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, std::string(kStart) +
-                            "Can't identify file without extension: in/A/linked\n" + kDoneZero);
+                            "Can't identify file without extension: in/A/linked\n" + kNoModelFile +
+                            kDoneZero);
   EXPECT_EQ(read_file(dir.path() / "out/api/features"),
             description({layer("A", "modelElementRoot", "0")}));
 }

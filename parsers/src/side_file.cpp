@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "helper/path_within.hpp"
 #include "parsers/open_file.hpp"
 #include "parsers/parser_error.hpp"
 
@@ -22,17 +23,6 @@ ErrorReport beyond_end(std::uint64_t offset, const std::string& label, std::uint
                               label + " (" + std::to_string(size) + " bytes)");
 }
 
-// True when `path` is `root` or lies below it, compared component by component (both are
-// already resolved, so ".." and links cannot fool the comparison).
-bool lies_within(const std::filesystem::path& path, const std::filesystem::path& root) {
-  auto p = path.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
-    if (r->empty()) continue;  // a trailing separator
-    if (p == path.end() || *p != *r) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 vantor::helper::Result<std::filesystem::path> SideFileFolder::resolve(std::string_view name) const {
@@ -45,7 +35,7 @@ vantor::helper::Result<std::filesystem::path> SideFileFolder::resolve(std::strin
   const std::filesystem::path top =
       std::filesystem::weakly_canonical(std::filesystem::absolute(root, ec), ec);
   if (ec) return ErrorReport::io(ec);
-  if (!lies_within(path, top)) return ParserError::SideFileOutsideInput(name);
+  if (!vantor::helper::lies_within(path, top)) return ParserError::SideFileOutsideInput(name);
   return path;
 }
 

@@ -570,4 +570,33 @@ TEST(HeaderScan, FileForm) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(HeaderScan, NamelessNamesDoNotDependOnTheKindsListed) {
+  // Nameless objects are numbered over every object of known type, listed or not: a TSurf
+  // keeps its name whether the lines and points beside it are converted or not. A Model3d
+  // counts in neither list.
+  const std::string text =
+      "GOCAD PLine 1\nILINE\nVRTX 1 0 0 0\nEND\n"
+      "GOCAD TSurf 1\nHEADER {\nname:Top\n}\nTFACE\nEND\n"
+      "GOCAD Model3d 1\nEND\n"
+      "GOCAD TSurf 1\nHEADER {\nname:\n}\nTFACE\nEND\n"
+      "GOCAD VSet 1\nHEADER {\n*atoms*size:3\n}\nVRTX 1 0 0 0\nEND\n"
+      "GOCAD VSet 1\nHEADER {\nname:Picks\n}\nVRTX 1 0 0 0\nEND\n"
+      "GOCAD TSurf 1\nTFACE\nEND\n";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("vantor_nameless_names_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "mnt.ts", std::ios::binary) << text;
+  const auto names = [&](RequestedKind requested) {
+    const auto headers = read_object_headers(dir, "mnt.ts", requested);
+    std::vector<std::string> listed;
+    if (!headers) return std::vector<std::string>{headers.error().display()};
+    for (const auto& header : *headers) listed.push_back(header.name);
+    return listed;
+  };
+  EXPECT_EQ(names(kAllKinds),
+            (std::vector<std::string>{"mnt", "Top", "mnt_2", "mnt_3", "Picks", "mnt_4"}));
+  EXPECT_EQ(names(kTSurfKind), (std::vector<std::string>{"Top", "mnt_2", "mnt_4"}));
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

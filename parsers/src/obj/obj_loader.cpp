@@ -206,6 +206,13 @@ class ObjReader {
 
   Result<ObjFile> finish() {
     VANTOR_TRY_VOID(finish_object());
+    // Only now is it known which vertices the faces use: a later object may use them all.
+    for (EmptySpan& span : empty_spans_) {
+      const auto first = position_used_.begin() + static_cast<std::ptrdiff_t>(span.first_position);
+      const auto last = position_used_.begin() + static_cast<std::ptrdiff_t>(span.end_position);
+      if (std::find(first, last, true) == last)
+        file_.empty_objects.push_back(std::move(span.object));
+    }
     return std::move(file_);
   }
 
@@ -270,7 +277,14 @@ class ObjReader {
   }
 
   Result<void> boundary(std::string_view rest) {
-    if (!face_sizes_.empty()) VANTOR_TRY_VOID(finish_object());
+    if (!face_sizes_.empty()) {
+      VANTOR_TRY_VOID(finish_object());
+    } else if (const std::size_t positions = positions_.size() / 3; positions > span_start_) {
+      // An object of vertices alone is not listed: it is named if no face uses them.
+      empty_spans_.push_back({{name_, file_.objects.size()}, span_start_, positions});
+      position_used_.resize(positions_.size() / 3);
+    }
+    span_start_ = positions_.size() / 3;
     const std::string_view name = text::trim(rest);
     name_ = name.empty() ? std::string_view("unnamed_object") : name;
     return {};
@@ -314,6 +328,10 @@ class ObjReader {
     }
     const std::size_t count = mesh.points.size() / 3;
     if (count >= kOutOfRange) return fail(Kind::GenericFailure);
+    if (!empty_spans_.empty()) {
+      if (position_used_.size() <= c.p) position_used_.resize(positions_.size() / 3);
+      position_used_[c.p] = true;
+    }
     const double* xyz = positions_.data() + 3 * std::size_t{c.p};
     if (c.t != kAbsent && !uvs_.empty()) {
       if (c.t >= uvs_.size() / 2) return fail(Kind::FaceTexCoordOutOfBounds);
@@ -385,6 +403,7 @@ class ObjReader {
     corners_.clear();
     face_sizes_.clear();
     triangle_corners_ = 0;
+    span_start_ = positions_.size() / 3;
     return {};
   }
 
@@ -402,6 +421,20 @@ class ObjReader {
   std::vector<Corner> corners_;
   std::vector<std::uint32_t> face_sizes_;
   std::size_t triangle_corners_ = 0;
+
+  // The vertices ("v" lines) of an object that ended without faces: named at the end of the
+  // file unless a face uses one of them.
+  struct EmptySpan {
+    ObjEmptyObject object;
+    std::size_t first_position = 0;
+    std::size_t end_position = 0;
+  };
+
+  std::vector<EmptySpan> empty_spans_;
+  // The first vertex defined since the current object began.
+  std::size_t span_start_ = 0;
+  // Which vertices a face uses; kept only once an object has ended without faces.
+  std::vector<bool> position_used_;
   // Reused while an object is finished.
   VertexMap map_;
   std::vector<std::uint32_t> scratch_;

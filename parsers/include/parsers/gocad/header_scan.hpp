@@ -18,7 +18,9 @@ namespace vantor::parsers::gocad {
 // colours its type (as header_colour picks the key; a group colour that does not parse is passed
 // over with a WARN). Objects whose first line names a type this reader does not know (Model3d, ...)
 // are skipped with a WARN. Type words match in any ASCII case. A listed object whose HEADER gives
-// no name is named after the file: the first such object the file's stem, the n-th `{stem}_{n}`.
+// no name is named after the file: the first such object the file's stem, the n-th `{stem}_{n}`,
+// counting the nameless objects of known type whether `requested` lists them or not, so that an
+// object's name does not depend on the kinds asked for.
 // Fails when the file cannot be opened or read (ParserError::InvalidFile, I/O error), with "Gocad
 // file ends with incomplete geometry." when the file ends inside an object or group, with
 // "Gocad group has unbalanced BEGIN_MEMBERS/END_MEMBERS." when a group's members are not

@@ -31,12 +31,22 @@ struct ObjObject {
   ObjMeshData mesh;
 };
 
+// An object the load leaves out because it holds no geometry: it has vertices ("v" lines
+// between its "o"/"g" line and the next one) but no face, and no face of the file uses them
+// (e.g. its only face is commented out). `before` is the number of objects listed before it.
+struct ObjEmptyObject {
+  std::string name;
+  std::size_t before = 0;
+};
+
 // What a load yields: the objects in file order (at least one) and every library that loaded,
 // in load order. Materials are numbered across the libraries: those of the first library, then
 // those of the second, and so on.
 struct ObjFile {
   std::vector<ObjObject> objects;
   std::vector<MtlMaterials> libraries;
+  // The objects left out without geometry, in file order.
+  std::vector<ObjEmptyObject> empty_objects;
 
   // How many materials the libraries hold together.
   std::size_t material_count() const;
@@ -51,16 +61,17 @@ struct ObjFile {
 
 // Loads OBJ text: "v" (with optional vertex colours), "vt", "vn", "f"/"l" (points, lines and
 // polygons become triangles; negative indices count back from the last element read), "o"/"g"
-// object boundaries, "usemtl" (a new material splits the object) and "mtllib" (every library
-// named on the line, a backslash before a blank keeping the blank, read from `mtl_dir`; one that
-// fails to load is skipped with a WARN). Fails with "Line {n} is longer than 16 MiB", or with
-// the first ObjLoadError: ReadError (not UTF-8), Position/Texcoord/NormalParseError (a missing or
-// bad number; positions must be finite), FaceParseError, InvalidPolygon (a face without corners),
-// Face{Vertex,TexCoord,Normal,Color}OutOfBounds (checked when the object ends, so an index may
-// name a vertex defined later in the same object), MaterialParseError ("mtllib"/"usemtl"
-// without a name); or the I/O error. The two diagnostic lines of a FaceColorOutOfBounds go to
-// `notes` (standard output without it), so that a caller running loads on several threads can
-// print them in its own order.
+// object boundaries (an object without faces is not listed: it is named in `empty_objects` when
+// it has vertices that no face uses), "usemtl" (a new material splits the object) and "mtllib"
+// (every library named on the line, a backslash before a blank keeping the blank, read from
+// `mtl_dir`; one that fails to load is skipped with a WARN). Fails with "Line {n} is longer than 16
+// MiB", or with the first ObjLoadError: ReadError (not UTF-8), Position/Texcoord/NormalParseError
+// (a missing or bad number; positions must be finite), FaceParseError, InvalidPolygon (a face
+// without corners), Face{Vertex,TexCoord,Normal,Color}OutOfBounds (checked when the object ends, so
+// an index may name a vertex defined later in the same object), MaterialParseError
+// ("mtllib"/"usemtl" without a name); or the I/O error. The two diagnostic lines of a
+// FaceColorOutOfBounds go to `notes` (standard output without it), so that a caller running loads
+// on several threads can print them in its own order.
 vantor::helper::Result<ObjFile> read_obj_objects(gocad::ParseBuffer& buffer,
                                                  const std::filesystem::path& mtl_dir,
                                                  std::ostream& notes);

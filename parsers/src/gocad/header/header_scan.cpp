@@ -37,11 +37,35 @@ std::string object_label(std::string_view name, std::uint64_t start_offset) {
   return "the object at byte " + std::to_string(start_offset);
 }
 
-// Reads the first line and header of one object range and summarises it; nullopt when the
+// True when a HEADER block of the object gives it a name (the first such name is its own).
+bool has_own_name(const std::vector<GocadRecord>& records) {
+  for (const GocadRecord& record : records) {
+    if (record.kind != RecordKind::PropertyMap || record.text != "HEADER") continue;
+    const std::string* value = record.find("name");
+    if (value != nullptr && !value->empty()) return true;
+  }
+  return false;
+}
+
+// One object range as the scan saw it: its summary when it is listed, and whether it is an
+// object of known type without a name of its own, listed or not. Nameless objects are numbered
+// over all of them, so that an object keeps its name whichever kinds a run lists.
+struct ScannedObject {
+  std::optional<ObjectHeader> header;
+  bool nameless = false;
+};
+
+// Whether an object that is not listed has a name of its own. Its header is read only for
+// that: a header that does not read counts as named, as its object is never converted.
+bool unlisted_is_nameless(ParseBuffer& buffer) {
+  Result<HeaderRecords> header_records = read_header_records(buffer, HeaderMode::Scan);
+  return header_records && !has_own_name(header_records->records);
+}
+
+// Reads the first line and header of one object range and summarises it; no header when the
 // object is not listed.
-Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const ObjectRange& object,
-                                                RequestedKind requested,
-                                                std::vector<GocadType>* passed_over) {
+Result<ScannedObject> scan_object(ParseBuffer& buffer, const ObjectRange& object,
+                                  RequestedKind requested, std::vector<GocadType>* passed_over) {
   const ByteRange& range = object.bytes;
   FirstLine first;
   while (true) {
@@ -56,7 +80,7 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
         // objects after it.
         VANTOR_WARN("orvela_parsers::gocad",
                     "Skipped object of unsupported type at byte " << range.start_offset);
-        return std::optional<ObjectHeader>();
+        return ScannedObject{};
       }
       return grammar_failure_to_error(Step::Failed, result.failure, buffer.end());
     }
@@ -65,7 +89,7 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
   }
   if (!selects(requested, first.type)) {
     if (passed_over != nullptr) passed_over->push_back(first.type);
-    return std::optional<ObjectHeader>();
+    return ScannedObject{std::nullopt, unlisted_is_nameless(buffer)};
   }
 
   VANTOR_TRY(HeaderRecords header_records, read_header_records(buffer, HeaderMode::Scan));
@@ -140,19 +164,14 @@ Result<std::optional<ObjectHeader>> scan_object(ParseBuffer& buffer, const Objec
   header.group_zpositive = object.group_zpositive;
   header.gocad_type = first.type;
   header.requested_kind = requested_kind_of(first.type);
-  return std::optional<ObjectHeader>(std::move(header));
+  const bool nameless = header.name.empty();
+  return ScannedObject{std::move(header), nameless};
 }
 
-// The first nameless object takes the file's stem, the n-th `{stem}_{n}`.
-void name_nameless(ObjectHeaderList& headers, std::string_view file_name) {
-  const std::string stem = std::filesystem::path(file_name).stem().string();
-  std::size_t n = 0;
-  for (ObjectHeader& header : headers) {
-    if (!header.name.empty()) continue;
-    ++n;
-    header.name = n == 1 ? stem : stem + '_' + std::to_string(n);
-    if (header.region_colours) header.region_colours->key += header.name;
-  }
+// The n-th nameless object of a file (from 1) is named `stem`, `{stem}_{n}` after the first.
+void name_nameless(ObjectHeader& header, const std::string& stem, std::size_t n) {
+  header.name = n == 1 ? stem : stem + '_' + std::to_string(n);
+  if (header.region_colours) header.region_colours->key += header.name;
 }
 
 }  // namespace
@@ -176,14 +195,17 @@ Result<ObjectHeaderList> read_object_headers(const std::filesystem::path& dir,
     }
     VANTOR_TRY(ranges, finder.finish());
   }
+  const std::string stem = std::filesystem::path(file_name).stem().string();
+  std::size_t nameless = 0;
   ObjectHeaderList headers;
   for (const ObjectRange& range : ranges) {
     VANTOR_TRY(ParseBuffer buffer, ParseBuffer::open(path, range.bytes));
-    VANTOR_TRY(std::optional<ObjectHeader> header,
-               scan_object(buffer, range, requested, passed_over));
-    if (header) headers.push_back(std::move(*header));
+    VANTOR_TRY(ScannedObject scanned, scan_object(buffer, range, requested, passed_over));
+    if (scanned.nameless) ++nameless;
+    if (!scanned.header) continue;
+    if (scanned.nameless) name_nameless(*scanned.header, stem, nameless);
+    headers.push_back(std::move(*scanned.header));
   }
-  name_nameless(headers, file_name);
   return headers;
 }
 
@@ -197,8 +219,8 @@ Result<ObjectHeaderList> read_object_headers(std::string_view text, RequestedKin
     const std::uint64_t end = std::min<std::uint64_t>(range.bytes.end_offset, text.size());
     ParseBuffer buffer = ParseBuffer::from_memory(
         text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-    VANTOR_TRY(std::optional<ObjectHeader> header, scan_object(buffer, range, requested, nullptr));
-    if (header) headers.push_back(std::move(*header));
+    VANTOR_TRY(ScannedObject scanned, scan_object(buffer, range, requested, nullptr));
+    if (scanned.header) headers.push_back(std::move(*scanned.header));
   }
   return headers;
 }
