@@ -26,16 +26,15 @@ void LayerMarkers::widen(const std::string& layer, const vantor::geometry::Exten
 }
 
 Result<void> LayerMarkers::rewrite_late(bool keep_going, std::ostream& errors) {
-  // What the rewritten objects wrote is all they hold; their geometry goes with them.
-  std::vector<LateMarkers> waiting = std::move(late);
-  late.clear();
+  // Each object lets its geometry go once it is rewritten.
+  std::vector<LateMarkers> waiting = std::exchange(late, {});
   for (LateMarkers& object : waiting) {
     const auto box = boxes.find(object.layer);
     const double radius = vantor::geometry::line_radius_for(
         box == boxes.end() ? std::nullopt : std::optional(box->second));
-    // The size its own box gave it at its turn.
+    // Its own box, a single point, gave it markers of that size at its turn already.
     if (radius == vantor::geometry::line_radius_for(std::nullopt)) continue;
-    Result<void> rewritten = object.rewrite(radius);
+    const Result<void> rewritten = std::exchange(object.rewrite, nullptr)(radius);
     if (rewritten) continue;
     if (!keep_going) return rewritten;
     VANTOR_TRY(const std::string path, path_text(object.file));
