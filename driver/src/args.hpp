@@ -60,7 +60,7 @@ struct Args {
   // Threads that convert (-j); 0 takes the number of processors the process may use.
   unsigned jobs = 0;
   // Meshes a phone can show (phone_step.hpp): a solid as its outer skin, lines as tubes and
-  // points as markers of `line_radius` (0: from the object's size), and at most
+  // points as markers of `line_radius` (0: from the object's size, layer_markers.hpp), and at most
   // `max_triangles` triangles per object (0: no limit).
   bool solid_boundary = false;
   bool mesh_lines = false;

@@ -97,7 +97,7 @@ void describe_phone_options(CLI::App& app, Args& args) {
                    "meshes that both targets show");
   app.add_option("--line-radius", args.line_radius,
                  "Radius of the tubes and markers of --mesh-lines, in model units. Defaults to "
-                 "0.5 % of each object's bounding-box diagonal")
+                 "0.5 % of each object's bounding-box diagonal (of its layer's for a lone point)")
       ->type_name("R")
       ->check(CLI::Validator(check_radius, "", "radius"))
       ->needs(mesh_lines);

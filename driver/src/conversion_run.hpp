@@ -22,7 +22,7 @@ struct ConversionRun {
   ConversionRun(const Args& run_args, vantor::helper::ThreadPool& pool, std::size_t window,
                 std::ostream& console, std::ostream& errors, ProgressLine* progress_line)
       : args(run_args),
-        record{console, errors, {}, {}, 0, 0, {}, {}},
+        record{console, errors, {}, {}, 0, 0, {}, {}, {}},
         jobs{run_args, run_args.output_path / "featurefiles" / "0", pool, record},
         progress(progress_line),
         commits(pool, window, run_args.keep_going) {}

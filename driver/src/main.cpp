@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         vantor::run_conversion(*command_line.args, {std::cout, std::cerr, progress_columns()});
     if (!result) return fail(result.error().display());
     // As `make -k`: a run that skipped anything did not fully succeed.
-    return result->skipped > 0 ? 1 : 0;
+    return result->skipped > 0 || result->left_small > 0 ? 1 : 0;
   } catch (const std::exception& e) {
     // Only resource exhaustion gets here (e.g. std::bad_alloc): still one clean error line.
     return fail(e.what());

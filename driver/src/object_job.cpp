@@ -5,9 +5,11 @@
 #include <system_error>
 #include <utility>
 
+#include "geometry/geometry_extent.hpp"
 #include "helper/file.hpp"
 #include "parsers/gocad/parse_gocad.hpp"
 #include "parsers/obj/parse_obj.hpp"
+#include "path_text.hpp"
 #include "phone_step.hpp"
 #include "writers/obj_writer.hpp"
 #include "writers/png_writer.hpp"
@@ -135,6 +137,69 @@ std::vector<fs::path> missing_folders(const fs::path& folder) {
   return missing;
 }
 
+// What the rewrite of an object with markers sized by its layer needs.
+struct MarkerRewrite {
+  Geometry geometry;  // prepared for colouring, before the phone step
+  Color colour;
+  std::optional<ObjectColouring> colouring;
+  // Its numbered folder, and the files written there at its turn in the order they were named.
+  fs::path folder;
+  std::vector<std::string> files;
+};
+
+// Writes the object again with markers of `radius`: into a folder of its own inside the numbered
+// folder first, each file then renamed over the one of the same rank written at the object's
+// turn, so that a failed write leaves those complete. Log events and notes are those of its
+// turn again: they are dropped.
+Result<void> rewrite_markers(const JobContext& context, MarkerRewrite& object, double radius) {
+  vantor::helper::log::EventList repeated;
+  const vantor::helper::log::ScopedCapture capture(repeated);
+  Args args = context.args;
+  args.line_radius = radius;
+  std::string notes;
+  VANTOR_TRY(const Geometry geometry,
+             prepare_for_phone(std::move(object.geometry), args, object.colour, notes));
+  std::optional<vantor::writers::SurfaceTexture> texture;
+  std::string png;
+  if (object.colouring) {
+    VANTOR_TRY(texture, surface_texture(geometry, *object.colouring));
+    VANTOR_TRY(png, vantor::writers::encode_png(object.colouring->scale.image()));
+  }
+  const fs::path staging = object.folder / ".markers";
+  const std::vector<fs::path> created = missing_folders(staging);
+  Result<void> done;
+  std::vector<std::string> names;
+  {
+    // Closed before its files are moved or removed, which Windows refuses for open files.
+    WriterContext writer(staging);
+    writer.set_pool(&context.pool);
+    done = write_for_platform(geometry, args.target_platform, writer, texture ? &*texture : nullptr,
+                              png);
+    for (const auto& file : writer.files()) names.push_back(file->name());
+  }
+  if (done && names.size() != object.files.size()) {
+    done = ErrorReport::message("The markers of " + geometry.name() + " were written as " +
+                                std::to_string(names.size()) + " files instead of " +
+                                std::to_string(object.files.size()));
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    // A file whose naming or creation failed has no name: there is nothing of it to move.
+    if (names[i].empty()) continue;
+    std::error_code ec;
+    if (done) {
+      fs::rename(staging / names[i], object.folder / object.files[i], ec);
+      if (ec) done = ErrorReport::io(ec);
+    }
+    if (!done) fs::remove(staging / names[i], ec);
+  }
+  vantor::helper::file::forget_file_paths(staging);
+  for (const fs::path& folder : created) {
+    std::error_code ec;
+    fs::remove(folder, ec);
+  }
+  return done;
+}
+
 }  // namespace
 
 fs::path ObjectJob::folder() const {
@@ -162,11 +227,16 @@ void ObjectJob::run() {
     const vantor::helper::log::ScopedCapture capture(read_events_);
     Result<Geometry> read_geometry = read();
     if (read_geometry) holds_no_geometry_ = holds_no_geometry(*read_geometry);
+    const bool by_layer = sizes_markers_by_layer(args);
+    if (read_geometry && by_layer) extent_ = vantor::geometry::geometry_extent(*read_geometry);
     if (read_geometry && colours_by_property(args)) {
       const auto* gocad_object = std::get_if<GocadObject>(&order_.source);
       read_geometry = prepare_colouring(std::move(read_geometry).value(),
                                         gocad_object != nullptr ? &gocad_object->header : nullptr,
                                         args, colour_choice_);
+    }
+    if (read_geometry && by_layer && takes_layer_size(*read_geometry)) {
+      unmeshed_.emplace(*read_geometry);
     }
     if (read_geometry && prepares_for_phone(args)) {
       read_geometry =
@@ -237,8 +307,20 @@ Result<void> ObjectJob::commit() {
   } else if (colours_by_property(context_.args)) {
     record.leave_uncoloured(colour_choice_.left_out);
   }
+  if (extent_) record.layer_markers.widen(path_key(order_.file.parent_path()), *extent_);
+  if (unmeshed_) record.layer_markers.late.push_back(late_markers());
   if (context_.args.preview) record.object_files.push_back(std::move(written_));
   return {};
+}
+
+LateMarkers ObjectJob::late_markers() {
+  auto object = std::make_shared<MarkerRewrite>(MarkerRewrite{
+      std::move(*unmeshed_), order_.colour, colour_choice_.colouring, folder(), written_});
+  unmeshed_.reset();
+  return LateMarkers{path_key(order_.file.parent_path()), order_.file, order_.object_name,
+                     [&context = context_, object](double radius) {
+                       return rewrite_markers(context, *object, radius);
+                     }};
 }
 
 Result<void> ObjectJob::roll_back() {

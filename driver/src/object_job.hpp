@@ -13,6 +13,7 @@
 #include "colour_step.hpp"
 #include "commit_queue.hpp"
 #include "geometry/color.hpp"
+#include "geometry/extent.hpp"
 #include "geometry/geometry.hpp"
 #include "helper/error_report.hpp"
 #include "helper/log.hpp"
@@ -71,7 +72,9 @@ struct ObjectOrder {
 // number (files closed, so a failed flush or close is a failure), then, at its turn, made
 // public as a feature with that number as id; or rolled back (the files it wrote and the
 // folders made for them removed) and reported as skipped. Reading and writing run on a
-// thread of the pool; log events are caught there and replayed at the commit.
+// thread of the pool; log events are caught there and replayed at the commit. When markers are
+// sized by layer (layer_markers.hpp), the commit also widens the box of the object's layer and,
+// for an object of lines and points on one point, leaves its rewrite to the run.
 class ObjectJob final : public QueuedJob {
  public:
   ObjectJob(const JobContext& context, ObjectOrder order)
@@ -87,6 +90,8 @@ class ObjectJob final : public QueuedJob {
   std::filesystem::path folder() const;
   // Reads the object once; an OBJ object is moved out of its file.
   vantor::helper::Result<vantor::geometry::Geometry> read();
+  // The rewrite of an object whose markers take their layer's size, holding what it needs.
+  LateMarkers late_markers();
 
   const JobContext& context_;
   ObjectOrder order_;
@@ -96,6 +101,10 @@ class ObjectJob final : public QueuedJob {
   // Kept after writing only when a rewrite under another number may need it (--keep-going).
   std::optional<vantor::geometry::Geometry> geometry_;
   std::optional<vantor::helper::ErrorReport> read_error_;
+  // When markers are sized by layer: the box of the object as read, and, for an object whose
+  // markers take their layer's size, its geometry before the phone step.
+  std::optional<vantor::geometry::Extent> extent_;
+  std::optional<vantor::geometry::Geometry> unmeshed_;
   // Console lines of the phone step ("Simplified ...") and of colouring, printed at the commit.
   std::string notes_;
   // The object was read without any vertex: named at the commit.

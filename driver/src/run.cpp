@@ -122,6 +122,8 @@ Result<void> convert_and_describe(ConversionRun& run) {
   const Result<void> walked = walk(run);
   VANTOR_TRY_VOID(run.commits.drain());
   VANTOR_TRY_VOID(walked);
+  // Every layer's box is complete only now.
+  VANTOR_TRY_VOID(record.layer_markers.rewrite_late(args.keep_going, record.errors));
   if (run.progress != nullptr) run.progress->erase();
   const std::int64_t converted = run.commits.committed();
   VANTOR_TRY(const std::string nothing_found, nothing_found_line(run));
@@ -172,7 +174,8 @@ Result<RunSummary> run_conversion(const Args& args, const RunOutput& output) {
   VANTOR_TRY_VOID(convert_and_describe(run));
 
   if (args.start_server) VANTOR_TRY_VOID(host_output(args.output_path, args.preview, console));
-  return RunSummary{run.commits.committed(), run.record.skipped};
+  return RunSummary{run.commits.committed(), run.record.skipped,
+                    run.record.layer_markers.left_small};
 }
 
 }  // namespace vantor

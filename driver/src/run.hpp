@@ -22,10 +22,13 @@ struct RunOutput {
 struct RunSummary {
   std::int64_t converted = 0;
   std::int64_t skipped = 0;
+  // Objects whose markers could not be resized to their layer with --keep-going.
+  std::int64_t left_small = 0;
 };
 
 // One whole run for parsed arguments: creates <output>/api, walks the input folder and
-// converts what it finds, writes the endpoint description and, on request, serves the output
+// converts what it finds (rewriting the objects whose markers take their layer's size once
+// the walk is over), writes the endpoint description and, on request, serves the output
 // folder until the server ends. With --keep-going and anything skipped, "Skipped N of M
 // objects" ends the run's lines on `errors` (before the server starts). Fails with the message
 // that ends the run (exit status 1); what was written before stays.

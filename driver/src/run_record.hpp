@@ -11,6 +11,7 @@
 #include "feature_entry.hpp"
 #include "helper/error_report.hpp"
 #include "helper/result.hpp"
+#include "layer_markers.hpp"
 
 namespace vantor {
 
@@ -50,6 +51,8 @@ struct RunRecord {
   std::vector<std::pair<std::string, std::int64_t>> left_uncoloured;
   // With --preview: the legend (JSON) of each coloured object, by number.
   std::vector<std::pair<std::int64_t, std::string>> legends;
+  // Markers of lone points sized by their layer (layer_markers.hpp).
+  LayerMarkers layer_markers;
 
   // Counts an object left in its colour for `reason`.
   void leave_uncoloured(const std::string& reason);

@@ -43,6 +43,8 @@ constexpr const char* kSolid =
 constexpr const char* kPointsAndLine =
     "GOCAD VSet 1\nHEADER {\nname:Picks\n}\nSUBVSET\nVRTX 1 10 20 -30\nEND\n"
     "GOCAD PLine 1\nHEADER {\nname:Trace\n}\nILINE\nVRTX 1 0 0 0\nVRTX 2 1 0 0\nSEG 1 2\nEND\n";
+// A point set of one point.
+constexpr const char* kCollar = "GOCAD VSet 1\nHEADER {\nname:Collar\n}\nVRTX 1 3 4 5\nEND\n";
 constexpr const char* kObjParts =
     "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\no first\nf 1 2 3\no second\nf 2 3 4\n";
 
@@ -125,6 +127,23 @@ const Case kCases[] = {
      [](const fs::path& in) {
        write_file(in / "Alpha/Mixed.ts", kPointsAndLine);
        write_file(in / "Gamma/Trio.ts", second_of_three_fails());
+     },
+     1},
+    {"mesh_lines_lone_points",
+     {"--mesh-lines"},
+     [](const fs::path& in) {
+       // Each point alone in its object takes the size of its layer, known only at the end.
+       write_file(in / "Alpha/Picks.ts", kPointsAndLine);
+       write_file(in / "Beta/Nested/Collar.ts", kCollar);
+     },
+     0},
+    {"keep_going_lone_points",
+     {"--mesh-lines", "--keep-going"},
+     [](const fs::path& in) {
+       write_file(in / "Alpha/Picks.ts", kPointsAndLine);
+       write_file(in / "Alpha/Broken.ts", kBadIndex);
+       write_file(in / "Gamma/Trio.ts", second_of_three_fails());
+       write_file(in / "Gamma/Collar.ts", kCollar);
      },
      1},
     {"keep_going_voxet_android",

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "finite_coordinates.hpp"
+#include "geometry/geometry_extent.hpp"
 #include "geometry/phone/simplify_mesh.hpp"
 #include "geometry/property/property.hpp"
 #include "parts_or_whole.hpp"
@@ -397,24 +398,6 @@ std::vector<Property> carried(const std::vector<Property>& properties, std::size
   return out;
 }
 
-double default_radius(const std::vector<Shape>& shapes) {
-  bool any = false;
-  Point low, high;
-  for (const Shape& shape : shapes) {
-    for (const Point& p : *shape.vertices) {
-      if (!is_finite(p)) continue;
-      if (!any) {
-        low = high = p;
-        any = true;
-      }
-      low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-      high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-    }
-  }
-  const double diagonal = length(vec(high) - vec(low));
-  return diagonal > 0 && std::isfinite(diagonal) ? 0.005 * diagonal : 1.0;
-}
-
 }  // namespace
 
 Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options, LineMeshes& made) {
@@ -441,7 +424,8 @@ Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options, L
   }
   if (shapes.empty()) return geometry;
   made.any = true;
-  const double radius = options.radius > 0 ? options.radius : default_radius(shapes);
+  const double radius =
+      options.radius > 0 ? options.radius : line_radius_for(line_extent(geometry));
   std::vector<std::size_t> counts;
   for (Shape& shape : shapes) {
     shape.full =
@@ -491,6 +475,39 @@ Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options, L
     *shape.part = Geometry(std::move(mesh));
   }
   return geometry;
+}
+
+std::optional<Extent> line_extent(const Geometry& geometry) {
+  std::optional<Extent> box;
+  const auto add = [&box](const std::vector<Point>& vertices) {
+    for (const Point& p : vertices) {
+      if (!is_finite(p)) continue;
+      if (box) {
+        box->include(p);
+      } else {
+        box = Extent{p, p};
+      }
+    }
+  };
+  const auto add_part = [&add](const Geometry& part) {
+    if (const auto* l = part.get_if<MultiLine>()) add(l->vertices);
+    if (const auto* l = part.get_if<LineSet>()) add(l->vertices);
+    if (const auto* s = part.get_if<PointSet>()) add(s->vertices);
+  };
+  if (const auto* c = geometry.get_if<Collection>()) {
+    for (const Geometry& part : c->parts) add_part(part);
+  } else if (const auto* d = geometry.get_if<Subdivided>()) {
+    for (const Geometry& part : d->parts) add_part(part);
+  } else {
+    add_part(geometry);
+  }
+  return box;
+}
+
+double line_radius_for(const std::optional<Extent>& box) {
+  if (!box) return 1.0;
+  const double length = diagonal(*box);
+  return length > 0 && std::isfinite(length) ? 0.005 * length : 1.0;
 }
 
 }  // namespace vantor::geometry

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
+#include "geometry/extent.hpp"
 #include "geometry/geometry.hpp"
 #include "helper/result.hpp"
 
 namespace vantor::geometry {
 
 struct LineMeshOptions {
-  // Radius of tubes and markers in model units; 0 takes 0.5 % of the diagonal of the box
-  // around the object's lines and points (1 when that box is a single point).
+  // Radius of tubes and markers in model units; 0 takes line_radius_for(line_extent(object)).
   double radius = 0.0;
   // Triangles the object may have in all; 0 for no limit.
   std::size_t budget = 0;
@@ -44,5 +45,13 @@ struct LineMeshes {
 // columns (and columns not one entry a vertex) are left out. Other parts stay as they are.
 vantor::helper::Result<Geometry> mesh_lines(Geometry geometry, const LineMeshOptions& options,
                                             LineMeshes& made);
+
+// The box around the vertices of `geometry`'s MultiLine, LineSet and PointSet parts (those with
+// finite coordinates); nothing when it has none.
+std::optional<Extent> line_extent(const Geometry& geometry);
+
+// The radius of tubes and markers for lines and points in `box`: 0.5 % of its diagonal, or 1
+// when there is no box, when it is a single point or when its diagonal overflows.
+double line_radius_for(const std::optional<Extent>& box);
 
 }  // namespace vantor::geometry
