@@ -71,7 +71,8 @@ struct ObjectOrder {
 // number (files closed, so a failed flush or close is a failure), then, at its turn, made
 // public as a feature with that number as id; or rolled back (the files it wrote and the
 // folders made for them removed) and reported as skipped. Reading and writing run on a
-// thread of the pool; log events are caught there and replayed at the commit.
+// thread of the pool; log events are caught there and replayed at the commit (RunRecord::replay).
+// A failure that ends the run leaves its hint line in the record (RunRecord::fail).
 class ObjectJob final : public QueuedJob {
  public:
   ObjectJob(const JobContext& context, ObjectOrder order)
@@ -85,6 +86,8 @@ class ObjectJob final : public QueuedJob {
 
  private:
   std::filesystem::path folder() const;
+  // Where the object comes from, for the lines that name it.
+  InputSource source() const;
   // Reads the object once; an OBJ object is moved out of its file.
   vantor::helper::Result<vantor::geometry::Geometry> read();
 
