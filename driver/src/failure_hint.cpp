@@ -86,6 +86,7 @@ Result<FailureHint> failure_hint(const InputSource* source, const ErrorReport& e
                                  const Args& args) {
   FailureHint hint;
   const std::optional<fs::path>& path = error.path();
+  const bool of_output = path && lies_in(*path, args.output_path);
   if (source == nullptr) {
     // Then the path the error names is where it happened.
     if (path) {
@@ -96,9 +97,11 @@ Result<FailureHint> failure_hint(const InputSource* source, const ErrorReport& e
     if (source->type) hint.where.append(" (").append(gocad::display(*source->type)).append(")");
     if (path && !same_path(*path, source->file)) {
       VANTOR_TRY(std::string text, path_text(*path));
+      // An output file may be gone because the failed object was rolled back: only an input
+      // path that does not exist is missing.
       std::error_code ec;
-      hint.details.push_back(fs::exists(fs::status(*path, ec)) ? "at " + text
-                                                               : text + " is missing");
+      const bool missing = !of_output && !fs::exists(fs::status(*path, ec));
+      hint.details.push_back(missing ? text + " is missing" : "at " + text);
     }
   }
   if (const std::string_view advice = refusal_advice(error, source ? source->type : std::nullopt);
@@ -106,7 +109,7 @@ Result<FailureHint> failure_hint(const InputSource* source, const ErrorReport& e
     hint.details.emplace_back(advice);
   }
   // A failure to write the output is not one that skipping the object gets past.
-  if (source != nullptr && !args.keep_going && !(path && lies_in(*path, args.output_path))) {
+  if (source != nullptr && !args.keep_going && !of_output) {
     hint.details.emplace_back("-k converts the rest");
   }
   return hint;

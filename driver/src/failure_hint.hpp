@@ -43,8 +43,8 @@ struct FailureHint {
   // The input file and object ("Layer/a.ts, object W1 (PLine)"), or the path of the error when
   // no input file is concerned; empty when neither is known.
   std::string where;
-  // In order: "<path> is missing" or "at <path>" for an error naming another path than the
-  // file, the refusal's advice, "-k converts the rest".
+  // In order: "<path> is missing" (an input path that does not exist) or "at <path>" for an
+  // error naming another path than the file, the refusal's advice, "-k converts the rest".
   std::vector<std::string> details;
 
   // "In <where>: <detail>; <detail>\n", "In <where>\n" without details, or nothing when `where`
