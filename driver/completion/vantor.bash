@@ -6,7 +6,8 @@
 _vantor_options='-h --help -V --version -i --input-path -o --output-path --target-platform
 --start-server -k --keep-going --all-gocad-extensions --all-objects --preview -j --jobs
 --max-triangles --solid-boundary --mesh-lines --line-radius --color-by --color-map
---color-range --grid-sections'
+--color-range --grid-sections
+-q --quiet -v --verbose'
 
 _vantor() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=
