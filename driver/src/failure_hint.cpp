@@ -16,6 +16,7 @@ using vantor::writers::WriterError;
 
 namespace {
 
+// A component that path_key keeps: neither empty (a trailing separator) nor ".".
 bool counts(const fs::path& component) {
   return !component.empty() && component.native() != fs::path(".").native();
 }
@@ -76,8 +77,9 @@ std::string_view refusal_advice(const ErrorReport& error, std::optional<gocad::G
 std::string FailureHint::line() const {
   if (where.empty()) return {};
   std::string text = "In " + where;
-  for (std::size_t i = 0; i < details.size(); ++i)
+  for (std::size_t i = 0; i < details.size(); ++i) {
     text.append(i == 0 ? ": " : "; ").append(details[i]);
+  }
   text += '\n';
   return text;
 }
