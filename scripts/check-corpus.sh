@@ -128,7 +128,9 @@ while IFS= read -r -d '' file; do
     elif [[ $plain -eq 1 ]]; then
       expected="$refusal_usd"
       [[ $platform == android ]] && expected="$refusal_obj"
-      if [[ $status -ne 1 || "$err" != "$expected" ]]; then
+      # The Error line, then the line that says what converts the voxet.
+      if [[ $status -ne 1 || "${err%%$'\n'*}" != "$expected" ||
+        "$err" != *$'\n'"In Grids/"*"(Voxet): --color-by auto converts it; -k converts the rest" ]]; then
         echo "check-corpus: $rel ($platform): expected $expected, got status $status: $err" >&2
         failures=$((failures + 1))
       fi
@@ -165,7 +167,8 @@ status=0
 "$vantor" -i "$corpus" -o "$work/coloured" --all-gocad-extensions --all-objects --mesh-lines \
   --solid-boundary --color-by auto --grid-sections -k >"$work/coloured.out" 2>"$work/coloured.err" ||
   status=$?
-if [[ $status -gt 1 ]] || grep -v -E '^(Skipped .*(Results_Lachlan/Results.vo|sgrid_tsurf.ts \(model_A1_box\))|Skipped [0-9]+ of )' \
+# The SGrid's Skipped line is followed by the name of its missing flags file.
+if [[ $status -gt 1 ]] || grep -v -E '^(Skipped .*(Results_Lachlan/Results.vo|sgrid_tsurf.ts \(model_A1_box\))|Skipped [0-9]+ of |In opengeode/sgrid_tsurf.ts, object model_A1_box \(SGrid\): .*__flags@@ is missing$)' \
   "$work/coloured.err"; then
   echo "check-corpus: the coloured corpus run ended with status $status" >&2
   failures=$((failures + 1))

@@ -7,7 +7,7 @@ _vantor_options='-h --help -V --version -i --input-path -o --output-path --targe
 --start-server -k --keep-going --all-gocad-extensions --all-objects --preview -j --jobs
 --max-triangles --solid-boundary --mesh-lines --line-radius --color-by --color-map
 --color-range --grid-sections
---clean'
+--clean -q --quiet -v --verbose'
 
 _vantor() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=

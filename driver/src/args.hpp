@@ -74,6 +74,10 @@ struct Args {
   std::optional<ColourRange> color_range;
   // Planes through every coloured voxet and SGrid; empty for none.
   std::vector<SectionPlane> grid_sections;
+  // Leave out the notices about single files and objects (-q), or print the warnings of each
+  // file and object (-v); never both.
+  bool quiet = false;
+  bool verbose = false;
 };
 
 // True when the run colours objects by a property (--color-by).

@@ -38,6 +38,12 @@ constexpr const char* kExamples =
     "  vantor -i models -o endpoint --all-gocad-extensions --color-by auto --grid-sections\n"
     "      every object in the colours of its property, voxets and SGrids with sections";
 
+constexpr const char* kFailureLine =
+    "\n\nAfter an \"Error:\" line (and after a \"Skipped\" line when there is more to say than "
+    "that -k converts the rest), a line says where and what next, e.g.\n"
+    "  In wells/collars.pl, object W1 (PLine): --mesh-lines or --target-platform android "
+    "converts it; -k converts the rest";
+
 // "--target-platform WORD": the exact word of a platform, handed on as the enum's number,
 // which the parser then reads into Args. The texts are those of a member check of the words.
 CLI::Validator platform_word() {
@@ -210,6 +216,19 @@ void describe_colour_options(CLI::App& app, Args& args) {
       ->needs(color_by);
 }
 
+// How much a run says on the console; without them it says what it says now.
+void describe_message_options(CLI::App& app, Args& args) {
+  CLI::Option* quiet =
+      app.add_flag("-q,--quiet", args.quiet,
+                   "Leave out the notices about single files and objects (\"Not converted\", "
+                   "\"Simplified\", \"Colored\", files without extension...); errors, "
+                   "\"Skipped\" lines and the summary stay");
+  app.add_flag("-v,--verbose", args.verbose,
+               "Also print the warnings met in each file and object on standard error, as "
+               "\"Warning: FILE, object NAME: MESSAGE\"")
+      ->excludes(quiet);
+}
+
 void describe_options(CLI::App& app, Args& args, std::string_view version) {
   app.description(kDescription);
   app.set_version_flag("-V,--version", std::string(version));
@@ -256,7 +275,8 @@ void describe_options(CLI::App& app, Args& args, std::string_view version) {
       ->check(CLI::Range(1u, kMaxJobs));
   describe_phone_options(app, args);
   describe_colour_options(app, args);
-  app.footer(kExamples);
+  describe_message_options(app, args);
+  app.footer(std::string(kExamples) + kFailureLine);
 }
 
 // The parser's message; for missing options, one line per option left out, as the parser

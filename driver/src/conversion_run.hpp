@@ -22,7 +22,9 @@ struct ConversionRun {
   ConversionRun(const Args& run_args, vantor::helper::ThreadPool& pool, std::size_t window,
                 std::ostream& console, std::ostream& errors, ProgressLine* progress_line)
       : args(run_args),
-        record{console, errors, {}, {}, 0, 0, {}, {}, {}},
+        discard(nullptr),
+        record{run_args, console, errors, run_args.quiet ? discard : console, {}, {}, 0, 0,
+               {},       {},      {},      {}},
         jobs{run_args, run_args.output_path / "featurefiles" / "0", pool, record},
         progress(progress_line),
         commits(pool, window, run_args.keep_going) {}
@@ -31,6 +33,8 @@ struct ConversionRun {
   ConversionRun& operator=(const ConversionRun&) = delete;
 
   const Args& args;
+  // Where the notices of a quiet run go: a stream without a buffer writes nothing.
+  std::ostream discard;
   RunRecord record;
   // What the run's object jobs share.
   JobContext jobs;

@@ -45,7 +45,8 @@ Result<ListedObjects> listed_objects(const fs::path& folder, const std::string& 
   return listed;
 }
 
-// "{n} objects that are not TSurf (VSet 6, PLine 4)": kinds in the order they first appear.
+// "{n} objects that are not TSurf (VSet 6, PLine 4)" ("1 object that is not TSurf (PLine 1)"):
+// kinds in the order they first appear.
 std::string passed_over_text(const std::vector<gocad::GocadType>& types) {
   std::vector<std::pair<gocad::GocadType, std::size_t>> counts;
   for (gocad::GocadType type : types) {
@@ -57,7 +58,9 @@ std::string passed_over_text(const std::vector<gocad::GocadType>& types) {
       ++it->second;
     }
   }
-  std::string text = std::to_string(types.size()) + " objects that are not TSurf (";
+  std::string text =
+      std::to_string(types.size()) +
+      (types.size() == 1 ? " object that is not TSurf (" : " objects that are not TSurf (");
   for (std::size_t i = 0; i < counts.size(); ++i) {
     if (i > 0) text += ", ";
     text += std::string(gocad::display(counts[i].first)) + ' ' + std::to_string(counts[i].second);
@@ -71,16 +74,17 @@ const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 // first), or with --keep-going is reported at the file's turn, after the objects in flight.
 Result<void> skip_or_fail_in_turn(ConversionRun& run, const fs::path& file,
                                   vantor::helper::ErrorReport error) {
-  if (!run.args.keep_going) return error;
+  if (!run.args.keep_going) return run.record.fail(InputSource{file}, std::move(error));
   return run.commits.add_step([&run, file, error = std::move(error)]() {
-    return run.record.skip(FailureSource{file}, error);
+    return run.record.skip(InputSource{file}, error);
   });
 }
 
-// Runs `scan` (a header scan or a load, on this thread) with its log events caught, and queues
-// them to be replayed at the file's turn, after the events of the objects still in flight.
+// Runs `scan` (a header scan or a load of `file`, on this thread) with its log events caught,
+// and queues them to be replayed at the file's turn, after the events of the objects still in
+// flight.
 template <class Scan>
-auto scan_in_turn(ConversionRun& run, const Scan& scan) -> decltype(scan()) {
+auto scan_in_turn(ConversionRun& run, const fs::path& file, const Scan& scan) -> decltype(scan()) {
   auto events = std::make_shared<vantor::helper::log::EventList>();
   auto scanned = [&] {
     const vantor::helper::log::ScopedCapture capture(*events);
@@ -88,8 +92,8 @@ auto scan_in_turn(ConversionRun& run, const Scan& scan) -> decltype(scan()) {
   }();
   if (!events->empty()) {
     // Replaying cannot fail, and the queue fails only with what its steps return.
-    (void)run.commits.add_step([events]() -> Result<void> {
-      vantor::helper::log::replay(*events);
+    (void)run.commits.add_step([&run, events, file]() -> Result<void> {
+      run.record.replay(*events, InputSource{file});
       return {};
     });
   }
@@ -99,14 +103,14 @@ auto scan_in_turn(ConversionRun& run, const Scan& scan) -> decltype(scan()) {
 Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std::string& file_name,
                            const std::string& parent_name) {
   const fs::path file = folder / file_name;
-  Result<ListedObjects> listed =
-      scan_in_turn(run, [&] { return listed_objects(folder, file_name, run.args.all_objects); });
+  Result<ListedObjects> listed = scan_in_turn(
+      run, file, [&] { return listed_objects(folder, file_name, run.args.all_objects); });
   if (!listed) return skip_or_fail_in_turn(run, file, std::move(listed).error());
   const ObjectHeaderList& headers = listed->headers;
   if (headers.empty()) {
     VANTOR_TRY(std::string path, path_text(file));
     return run.commits.add_step([&run, path = std::move(path)]() -> Result<void> {
-      run.record.console << "No GOCAD object found in file, skipped: " << path << '\n';
+      run.record.notices << "No GOCAD object found in file, skipped: " << path << '\n';
       return {};
     });
   }
@@ -125,7 +129,7 @@ Result<void> convert_gocad(ConversionRun& run, const fs::path& folder, const std
     return run.commits.add_step([&run, line = "Not converted: " + path + ": " +
                                               passed_over_text(listed->passed_over) +
                                               "; --all-objects converts them\n"]() -> Result<void> {
-      run.record.console << line;
+      run.record.notices << line;
       return {};
     });
   }
@@ -142,10 +146,10 @@ Result<void> convert_obj(ConversionRun& run, const fs::path& folder, const std::
   // The loader's diagnostic lines are printed at the file's turn, after the objects in flight.
   std::ostringstream notes;
   Result<obj::ObjFile> loaded =
-      scan_in_turn(run, [&] { return obj::read_obj_file(folder, file_name, notes); });
+      scan_in_turn(run, path, [&] { return obj::read_obj_file(folder, file_name, notes); });
   if (std::string text = std::move(notes).str(); !text.empty()) {
     VANTOR_TRY_VOID(run.commits.add_step([&run, text = std::move(text)]() -> Result<void> {
-      run.record.console << text;
+      run.record.notices << text;
       return {};
     }));
   }
@@ -160,7 +164,7 @@ Result<void> convert_obj(ConversionRun& run, const fs::path& folder, const std::
     for (; empty != file->empty_objects.end() && empty->before <= index; ++empty) {
       VANTOR_TRY(std::string line, no_geometry_line(path, empty->name, EmptyObject::Left));
       VANTOR_TRY_VOID(run.commits.add_step([&run, line = std::move(line)]() -> Result<void> {
-        run.record.console << line;
+        run.record.notices << line;
         return {};
       }));
     }

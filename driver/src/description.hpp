@@ -17,7 +17,7 @@ vantor::helper::Result<std::string> describe(const std::vector<FeatureEntry>& fe
 
 // Replaces the file at `path` with `text` as a whole: the text goes to a temporary file
 // beside it that is then renamed over it, so a failed or interrupted write leaves the old file
-// (or none) rather than a truncated one. Fails with the I/O error.
+// (or none) rather than a truncated one. Fails with the I/O error, naming `path`.
 vantor::helper::Result<void> write_description(const std::filesystem::path& path,
                                                std::string_view text);
 

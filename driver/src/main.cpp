@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #include "command_line.hpp"
 #include "helper/quote.hpp"
@@ -13,10 +15,11 @@
 
 namespace {
 
-// The one line that ends a failed run.
-int fail(std::string_view message) {
+// The line that ends a failed run, and the one after it that says where and what next (when
+// known).
+int fail(std::string_view message, std::string_view hint = {}) {
   std::cout.flush();
-  std::cerr << "Error: " << vantor::helper::quote_text(message) << '\n';
+  std::cerr << "Error: " << vantor::helper::quote_text(message) << '\n' << hint;
   return 1;
 }
 
@@ -37,9 +40,10 @@ int main(int argc, char** argv) {
     const vantor::CommandLine command_line = vantor::parse_command_line(
         arguments.argc(), arguments.argv(), vantor::version_text(), std::cout, std::cerr);
     if (!command_line.args) return command_line.exit_status;
-    const vantor::helper::Result<vantor::RunSummary> result =
-        vantor::run_conversion(*command_line.args, {std::cout, std::cerr, progress_columns()});
-    if (!result) return fail(result.error().display());
+    std::string hint;
+    const vantor::helper::Result<vantor::RunSummary> result = vantor::run_conversion(
+        *command_line.args, {std::cout, std::cerr, progress_columns(), &hint});
+    if (!result) return fail(result.error().display(), hint);
     // As `make -k`: a run that skipped anything did not fully succeed.
     return result->skipped > 0 || result->left_small > 0 ? 1 : 0;
   } catch (const std::exception& e) {

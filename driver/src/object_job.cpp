@@ -285,17 +285,24 @@ void ObjectJob::run() {
   }
 }
 
+InputSource ObjectJob::source() const {
+  const auto* gocad_object = std::get_if<GocadObject>(&order_.source);
+  return InputSource{
+      order_.file, order_.object_name, order_.feature_name,
+      gocad_object != nullptr ? std::optional(gocad_object->header.gocad_type) : std::nullopt};
+}
+
 Result<void> ObjectJob::commit() {
-  vantor::helper::log::replay(read_events_);
-  vantor::helper::log::replay(write_events_);
-  if (!outcome_) return std::move(outcome_);
   RunRecord& record = context_.record;
+  record.replay(read_events_, source());
+  record.replay(write_events_, source());
+  if (!outcome_) return record.fail(source(), std::move(outcome_).error());
   if (holds_no_geometry_) {
     VANTOR_TRY(const std::string line,
                no_geometry_line(order_.file, order_.feature_name, EmptyObject::Written));
-    record.console << line;
+    record.notices << line;
   }
-  record.console << notes_;
+  record.notices << notes_;
   const Color& colour = order_.colour;
   record.features.push_back(
       file_feature(order_.feature_name, colour.r, colour.g, colour.b, order_.parent_name, number_));
@@ -330,7 +337,7 @@ Result<void> ObjectJob::roll_back() {
   for (const std::string& name : written_) {
     std::error_code ec;
     fs::remove(written_to / name, ec);
-    if (ec) return ErrorReport::io(ec);
+    if (ec) return ErrorReport::io(ec, written_to / name);
   }
   written_.clear();
   // An object written here again must get the names it would have got first.
@@ -343,8 +350,6 @@ Result<void> ObjectJob::roll_back() {
   return {};
 }
 
-Result<void> ObjectJob::skip(ErrorReport error) {
-  return context_.record.skip(FailureSource{order_.file, order_.object_name}, error);
-}
+Result<void> ObjectJob::skip(ErrorReport error) { return context_.record.skip(source(), error); }
 
 }  // namespace vantor

@@ -72,9 +72,10 @@ struct ObjectOrder {
 // number (files closed, so a failed flush or close is a failure), then, at its turn, made
 // public as a feature with that number as id; or rolled back (the files it wrote and the
 // folders made for them removed) and reported as skipped. Reading and writing run on a
-// thread of the pool; log events are caught there and replayed at the commit. When markers are
-// sized by layer (layer_markers.hpp), the commit also widens the box of the object's layer and,
-// for an object of lines and points on one point, leaves its rewrite to the run.
+// thread of the pool; log events are caught there and replayed at the commit (RunRecord::replay).
+// A failure that ends the run leaves its hint line in the record (RunRecord::fail). When markers
+// are sized by layer (layer_markers.hpp), the commit also widens the box of the object's layer
+// and, for an object of lines and points on one point, leaves its rewrite to the run.
 class ObjectJob final : public QueuedJob {
  public:
   ObjectJob(const JobContext& context, ObjectOrder order)
@@ -88,6 +89,8 @@ class ObjectJob final : public QueuedJob {
 
  private:
   std::filesystem::path folder() const;
+  // Where the object comes from, for the lines that name it.
+  InputSource source() const;
   // Reads the object once; an OBJ object is moved out of its file.
   vantor::helper::Result<vantor::geometry::Geometry> read();
   // The rewrite of an object whose markers take their layer's size, holding what it needs.

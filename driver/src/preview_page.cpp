@@ -25,14 +25,14 @@ Result<void> write_preview(const std::filesystem::path& output_path,
     const std::filesystem::path path = folder / std::filesystem::path(file.path);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return ErrorReport::io(ec);
+    if (ec) return ErrorReport::io(ec, path.parent_path());
     VANTOR_TRY_VOID(platform::replace_file(path, file.bytes));
   }
   const std::filesystem::path legends = folder / kLegendsFile;
   if (legends_json.empty()) {
     std::error_code ec;
     std::filesystem::remove(legends, ec);
-    if (ec) return ErrorReport::io(ec);
+    if (ec) return ErrorReport::io(ec, legends);
   } else {
     VANTOR_TRY_VOID(platform::replace_file(legends, legends_json));
   }

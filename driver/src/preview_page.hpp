@@ -22,8 +22,8 @@ inline constexpr const char* kLegendsFile = "legends.json";
 // names the files of each numbered folder (`object_files`, by number), and `legends_json` as
 // legends.json. An empty `legends_json` writes no legends.json and removes one left by an
 // earlier run, whose legends would name images this run did not write. Each file is replaced as
-// a whole, so an interrupted run leaves the old page or the new one. Fails with the I/O error,
-// or when this vantor was built without the page.
+// a whole, so an interrupted run leaves the old page or the new one. Fails with the I/O error
+// (naming its path), or when this vantor was built without the page.
 vantor::helper::Result<void> write_preview(
     const std::filesystem::path& output_path,
     const std::vector<std::vector<std::string>>& object_files, std::string_view legends_json = {});

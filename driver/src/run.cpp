@@ -10,6 +10,7 @@
 #include "conversion_run.hpp"
 #include "description.hpp"
 #include "geometry/phone/simplify_mesh.hpp"
+#include "helper/log.hpp"
 #include "hosting.hpp"
 #include "path_text.hpp"
 #include "platform/home_folder.hpp"
@@ -109,7 +110,7 @@ Result<void> convert_and_describe(ConversionRun& run) {
   const std::filesystem::path api_folder = args.output_path / "api";
   std::error_code ec;
   std::filesystem::create_directories(api_folder, ec);
-  if (ec) return ErrorReport::io(ec);
+  if (ec) return ErrorReport::io(ec, api_folder);
 
   VANTOR_TRY_VOID(push_directory(run, args.input_path));
   RunRecord& record = run.record;
@@ -170,8 +171,16 @@ Result<RunSummary> run_conversion(const Args& args, const RunOutput& output) {
   // bound the memory. With one thread each object is converted as it is found.
   const std::size_t per_thread = args.keep_going ? 2 : 16;
   const std::size_t window = pool.threads() > 1 ? per_thread * pool.threads() : 0;
+  // With --verbose the warnings are formatted and caught to be printed with their file; the
+  // log's sink still gets only what VANTOR_LOG asks for.
+  std::optional<vantor::helper::log::ScopedEventLevel> warnings;
+  if (args.verbose) warnings.emplace(vantor::helper::log::Level::Warn);
   ConversionRun run(args, pool, window, console, errors, line);
-  VANTOR_TRY_VOID(convert_and_describe(run));
+  if (Result<void> converted = convert_and_describe(run); !converted) {
+    if (output.failure_hint != nullptr)
+      *output.failure_hint = run.record.hint_for(converted.error());
+    return std::move(converted).error();
+  }
 
   if (args.start_server) VANTOR_TRY_VOID(host_output(args.output_path, args.preview, console));
   return RunSummary{run.commits.committed(), run.record.skipped,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <string>
 
 #include "args.hpp"
 #include "helper/result.hpp"
@@ -11,11 +12,14 @@
 namespace vantor {
 
 // Where a run speaks: its progress lines, its "Skipped" lines, and, when standard error is a
-// terminal of `progress_columns` columns, the progress line on `errors`.
+// terminal of `progress_columns` columns, the progress line on `errors`. A failed run leaves in
+// `failure_hint` the line that says where it failed and what next ("In ...\n", or nothing when
+// that is unknown), for the caller to print after the "Error:" line.
 struct RunOutput {
   std::ostream& console;
   std::ostream& errors;
   std::optional<std::size_t> progress_columns = std::nullopt;
+  std::string* failure_hint = nullptr;
 };
 
 // What a finished run converted, and what it skipped with --keep-going.

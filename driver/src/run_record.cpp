@@ -1,5 +1,6 @@
 #include "run_record.hpp"
 
+#include <optional>
 #include <ostream>
 
 #include "helper/quote.hpp"
@@ -7,12 +8,17 @@
 
 namespace vantor {
 
-vantor::helper::Result<void> RunRecord::skip(const FailureSource& source,
+using vantor::helper::Result;
+
+vantor::helper::Result<void> RunRecord::skip(const InputSource& source,
                                              const vantor::helper::ErrorReport& error) {
   VANTOR_TRY(const std::string path, path_text(source.file));
   errors << "Skipped " << path;
   if (!source.object_name.empty()) errors << " (" << source.object_name << ')';
   errors << ": " << vantor::helper::quote_text(error.display()) << '\n';
+  // Under -k the hint never says that -k converts the rest: only a hint with more is worth a line.
+  VANTOR_TRY(const FailureHint hint, failure_hint(&source, error, args));
+  if (!hint.details.empty()) errors << hint.line();
   ++skipped;
   return {};
 }
@@ -22,6 +28,36 @@ vantor::helper::Result<std::string> no_geometry_line(const std::filesystem::path
   VANTOR_TRY(const std::string path, path_text(file));
   return "No geometry in " + path + " (" + std::string(object) + ")" +
          (fate == EmptyObject::Left ? ", not converted\n" : ", written empty\n");
+}
+
+vantor::helper::ErrorReport RunRecord::fail(const InputSource& source,
+                                            vantor::helper::ErrorReport error) {
+  // Under -k a failing file or object is skipped, never the end of the run.
+  if (args.keep_going) return error;
+  if (const auto hint = failure_hint(&source, error, args)) failure.emplace(error, hint->line());
+  return error;
+}
+
+std::string RunRecord::hint_for(const vantor::helper::ErrorReport& error) const {
+  if (failure && failure->first == error) return failure->second;
+  const auto hint = failure_hint(nullptr, error, args);
+  return hint ? hint->line() : std::string();
+}
+
+void RunRecord::replay(vantor::helper::log::EventList& events, const InputSource& source) {
+  namespace log = vantor::helper::log;
+  std::optional<std::string> place;
+  for (const log::Event& event : events.take()) {
+    if (args.verbose && event.level <= log::Level::Warn) {
+      // Named once per list, and only when there is something to print.
+      if (!place) {
+        Result<std::string> text = place_text(source, args.input_path);
+        place = text ? std::move(text).value() : std::string();
+      }
+      errors << "Warning: " << *place << (place->empty() ? "" : ": ") << event.message << '\n';
+    }
+    log::emit_to_sink(event.level, event.target, event.message);
+  }
 }
 
 void RunRecord::leave_uncoloured(const std::string& reason) {

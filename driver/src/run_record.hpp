@@ -3,24 +3,21 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "args.hpp"
+#include "failure_hint.hpp"
 #include "feature_entry.hpp"
 #include "helper/error_report.hpp"
+#include "helper/log.hpp"
 #include "helper/result.hpp"
 #include "layer_markers.hpp"
 
 namespace vantor {
-
-// Where a failure came from, for the "Skipped" line: the input file, and the object's name when
-// the file holds several objects (empty otherwise).
-struct FailureSource {
-  const std::filesystem::path& file;
-  std::string_view object_name = {};
-};
 
 // What became of an object that holds no geometry.
 enum class EmptyObject : unsigned char {
@@ -36,10 +33,13 @@ vantor::helper::Result<std::string> no_geometry_line(const std::filesystem::path
 // What a run has made public so far, in walk order: the entries of the endpoint description,
 // the files of each numbered folder, the lines it printed and what it skipped.
 struct RunRecord {
+  const Args& args;
   // Where the run's progress lines go.
   std::ostream& console;
   // Where skipped objects are reported.
   std::ostream& errors;
+  // Where the notices about single files and objects go: the console, or nowhere with --quiet.
+  std::ostream& notices;
   std::vector<FeatureEntry> features;
   // With --preview: the names of the files written into each numbered folder, by number.
   std::vector<std::vector<std::string>> object_files;
@@ -53,6 +53,8 @@ struct RunRecord {
   std::vector<std::pair<std::int64_t, std::string>> legends;
   // Markers of lone points sized by their layer (layer_markers.hpp).
   LayerMarkers layer_markers;
+  // The failure of a file or object that ends the run, with its hint line.
+  std::optional<std::pair<vantor::helper::ErrorReport, std::string>> failure;
 
   // Counts an object left in its colour for `reason`.
   void leave_uncoloured(const std::string& reason);
@@ -61,10 +63,24 @@ struct RunRecord {
   // every object was coloured.
   std::string uncoloured_line() const;
 
-  // Reports `source` as skipped: `Skipped <file>[ (<object>)]: "<message>"` on `errors`, and
+  // Reports `source` as skipped: `Skipped <file>[ (<object>)]: "<message>"` on `errors`, then
+  // its hint line when it says more than that -k converts the rest (failure_hint.hpp), and
   // counts it. Fails only for a path that is not valid UTF-8 (path_text).
-  vantor::helper::Result<void> skip(const FailureSource& source,
+  vantor::helper::Result<void> skip(const InputSource& source,
                                     const vantor::helper::ErrorReport& error);
+
+  // Keeps the hint line of `source`'s failure, which ends the run; returns `error`.
+  vantor::helper::ErrorReport fail(const InputSource& source, vantor::helper::ErrorReport error);
+
+  // The line to follow the "Error:" line of a run that failed with `error`: the one kept by
+  // fail when it was kept for this error (a failed roll-back after it ends the run with its
+  // own), else one that names the path of the error; empty when nothing is known of where.
+  std::string hint_for(const vantor::helper::ErrorReport& error) const;
+
+  // Replays the log events caught while `source`'s file or object was read and written, at its
+  // turn: with --verbose each WARN and ERROR event as `Warning: <file>[, object <name>]:
+  // <message>` on `errors`; to the log's sink as VANTOR_LOG asks.
+  void replay(vantor::helper::log::EventList& events, const InputSource& source);
 };
 
 }  // namespace vantor

@@ -71,7 +71,7 @@ Result<void> visit_file(ConversionRun& run, const fs::path& file, const ListedFo
   if (!extension) {
     VANTOR_TRY(std::string text, path_text(file));
     return run.commits.add_step([&run, text = std::move(text)]() -> Result<void> {
-      run.record.console << "Can't identify file without extension: " << text << '\n';
+      run.record.notices << "Can't identify file without extension: " << text << '\n';
       return {};
     });
   }
@@ -134,7 +134,7 @@ Result<void> push_directory(ConversionRun& run, const fs::path& folder) {
   // when its turn comes.
   std::error_code ec;
   fs::directory_iterator listing(folder, ec);
-  if (ec) return ErrorReport::io(ec);
+  if (ec) return ErrorReport::io(ec, folder);
   run.directory_stack.push_back(folder);
   return {};
 }
@@ -155,16 +155,16 @@ Result<void> walk(ConversionRun& run) {
       // The listing usually knows each entry's type, which saves a stat per entry. A link to a
       // folder is not entered: it counts as a file.
       const bool is_link = it->is_symlink(ec);
-      if (ec) return ErrorReport::io(ec);
+      if (ec) return ErrorReport::io(ec, it->path());
       const bool is_directory = !is_link && it->is_directory(ec);
-      if (ec) return ErrorReport::io(ec);
+      if (ec) return ErrorReport::io(ec, it->path());
       if (is_directory) {
         VANTOR_TRY_VOID(visit_directory(run, it->path(), listed));
       } else {
         VANTOR_TRY_VOID(visit_file(run, it->path(), listed));
       }
     }
-    if (ec) return ErrorReport::io(ec);
+    if (ec) return ErrorReport::io(ec, folder);
   }
   return {};
 }

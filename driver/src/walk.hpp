@@ -20,14 +20,14 @@ struct InputTotals {
 InputTotals count_input(const Args& args);
 
 // Checks that `folder` can be listed and puts it on the run's directory stack. Fails with the
-// I/O error (missing folder, not a folder, no access).
+// I/O error (missing folder, not a folder, no access), naming the folder.
 vantor::helper::Result<void> push_directory(ConversionRun& run,
                                             const std::filesystem::path& folder);
 
 // Walks the folders on the directory stack: records every sub-folder as a layer feature (the
 // output folder excepted), reports files without extension, and hands files with a readable
-// extension in sub-folders to convert_file. Fails with the first I/O error, the first
-// conversion error, or for a name that is not valid UTF-8.
+// extension in sub-folders to convert_file. Fails with the first I/O error (naming the folder
+// or entry), the first conversion error, or for a name that is not valid UTF-8.
 vantor::helper::Result<void> walk(ConversionRun& run);
 
 }  // namespace vantor

@@ -75,7 +75,8 @@ TEST(CommandLine, MissingInputFolderFailsAfterCreatingApi) {
   const auto result = run_vantor({"-i", "missing", "-o", "out"}, dir.path());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");  // no start line
-  EXPECT_EQ(result.err, "Error: \"No such file or directory\"\n");
+  // No input file is concerned: the line after names the path as the run sees it.
+  EXPECT_EQ(result.err, "Error: \"No such file or directory\"\nIn missing\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "out" / "api"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "out" / "api" / "features"));
 }
@@ -85,7 +86,7 @@ TEST(CommandLine, InputThatIsAFileOrUncreatableOutputFails) {
   vantor::testing::write_file(dir.path() / "plain", "x");
   const auto not_folder = run_vantor({"-i", "plain", "-o", "out"}, dir.path());
   EXPECT_EQ(not_folder.status, 1);
-  EXPECT_EQ(not_folder.err, "Error: \"Not a directory\"\n");
+  EXPECT_EQ(not_folder.err, "Error: \"Not a directory\"\nIn plain\n");
 
   std::filesystem::create_directory(dir.path() / "in");
   const auto blocked = run_vantor({"-i", "in", "-o", "plain/out"}, dir.path());

@@ -28,7 +28,8 @@ TEST(ConvertObj, BrokenFileEndsTheRunWithTheLoaderMessage) {
     write_file(dir.path() / "in/Meshes/model.obj", text);
     const auto result = run_vantor({"-i", "in", "-o", "out"}, dir.path());
     EXPECT_EQ(result.status, 1) << text;
-    EXPECT_EQ(result.err, "Error: \"" + message + "\"\n") << text;
+    EXPECT_EQ(result.err, "Error: \"" + message + "\"\nIn Meshes/model.obj: -k converts the rest\n")
+        << text;
     EXPECT_FALSE(fs::exists(dir.path() / "out/api/features"));
   }
 }

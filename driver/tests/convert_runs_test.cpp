@@ -72,7 +72,8 @@ TEST(ConvertRuns, SolidIsWrittenForIosAndRefusedForAndroid) {
   EXPECT_EQ(android.status, 1);
   EXPECT_EQ(android.err,
             "Error: \"Tetrahedron based geometries are currently not supported by the obj "
-            "writer.\"\n");
+            "writer.\"\nIn Solids/Block.ts (TSolid): --solid-boundary converts it; -k converts "
+            "the rest\n");
   EXPECT_FALSE(fs::exists(dir.path() / "android/api/features"));
 }
 
@@ -84,7 +85,10 @@ TEST(ConvertRuns, OutputThatCannotBeWrittenEndsTheRun) {
   write_file(dir.path() / "in/Layer/Big.ts", vantor::testing::big_surface());
   const auto result = run_vantor({"-i", "in", "-o", "out"}, dir.path(), {.max_file_kib = 64});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Error: \"File too large\"\n");
+  // The file that could not be written is named; skipping the object would not get past it.
+  EXPECT_EQ(
+      result.err,
+      "Error: \"File too large\"\nIn Layer/Big.ts (TSurf): at out/featurefiles/0/0/Big.usda\n");
   EXPECT_FALSE(fs::exists(dir.path() / "out/api/features"));
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,6 +109,14 @@ TEST(KeepGoing, SkipsWhatFailsForEachTargetAndDescribesTheRest) {
   const std::string block =
       "Skipped in/Other/Block.ts: \"Tetrahedron based geometries are currently not supported by "
       "the obj writer.\"";
+  // A refusal's Skipped line is followed by what converts the object.
+  const std::string picks_hint =
+      "In Layer/Mixed.ts, object Picks (VSet): --mesh-lines or --target-platform android "
+      "converts it";
+  const std::string trace_hint =
+      "In Layer/Mixed.ts, object Trace (PLine): --mesh-lines or --target-platform android "
+      "converts it";
+  const std::string block_hint = "In Other/Block.ts (TSolid): --solid-boundary converts it";
   const std::string broken = R"(Skipped in/Other/Broken.ts: "Vertexindex 2 not found")";
   const std::string cut = R"(Skipped in/Other/Cut.ts: "Gocad file ends with incomplete geometry.")";
 
@@ -119,9 +128,9 @@ TEST(KeepGoing, SkipsWhatFailsForEachTargetAndDescribesTheRest) {
 
   // With both, the solid's USD file is written before the OBJ writer refuses it: it must go.
   const Case cases[] = {
-      {"both", {"Top"}, {picks, trace, block, broken, cut}},
-      {"ios", {"Top", "Block"}, {picks, trace, broken, cut}},
-      {"android", {"Top", "Picks", "Trace"}, {block, broken, cut}},
+      {"both", {"Top"}, {picks, picks_hint, trace, trace_hint, block, block_hint, broken, cut}},
+      {"ios", {"Top", "Block"}, {picks, picks_hint, trace, trace_hint, broken, cut}},
+      {"android", {"Top", "Picks", "Trace"}, {block, block_hint, broken, cut}},
   };
   for (const Case& c : cases) {
     const std::string out = "out-" + c.platform;
@@ -133,7 +142,10 @@ TEST(KeepGoing, SkipsWhatFailsForEachTargetAndDescribesTheRest) {
                               " geometries and wrote JSON file.\n");
     std::vector<std::string> lines = lines_of(result.err);
     ASSERT_FALSE(lines.empty()) << c.platform;
-    const std::size_t skipped = c.skipped.size() + 1;
+    const std::size_t skipped =
+        std::count_if(c.skipped.begin(), c.skipped.end(),
+                      [](const std::string& line) { return line.starts_with("Skipped "); }) +
+        1;
     EXPECT_EQ(lines.back(), "Skipped " + std::to_string(skipped) + " of " +
                                 std::to_string(skipped + c.converted.size()) + " objects");
     lines.pop_back();
@@ -142,6 +154,11 @@ TEST(KeepGoing, SkipsWhatFailsForEachTargetAndDescribesTheRest) {
       return line.starts_with("Skipped in/Other/Grid.ts: \"");
     });
     ASSERT_NE(voxet, lines.end()) << result.err;
+    // A writer's refusal of the voxet is followed by what converts it.
+    if (std::next(voxet) != lines.end() && std::next(voxet)->starts_with("In Other/Grid.ts")) {
+      EXPECT_EQ(*std::next(voxet), "In Other/Grid.ts (Voxet): --color-by auto converts it");
+      lines.erase(std::next(voxet));
+    }
     lines.erase(voxet);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), c.skipped) << c.platform;
     EXPECT_EQ(lines.size(), c.skipped.size()) << result.err;
@@ -152,7 +169,8 @@ TEST(KeepGoing, SkipsWhatFailsForEachTargetAndDescribesTheRest) {
   const auto strict = run_vantor({"-i", "in", "-o", "strict"}, dir.path());
   EXPECT_EQ(strict.status, 1);
   EXPECT_TRUE(strict.err.starts_with("Error: \"")) << strict.err;
-  EXPECT_EQ(lines_of(strict.err).size(), 1u) << strict.err;
+  EXPECT_EQ(lines_of(strict.err).size(), 2u) << strict.err;
+  EXPECT_TRUE(lines_of(strict.err)[1].ends_with("-k converts the rest")) << strict.err;
   EXPECT_FALSE(fs::exists(dir.path() / "strict/api/features"));
 }
 
@@ -194,7 +212,13 @@ TEST(KeepGoing, FullDiskHalfWayRemovesThePartialFiles) {
   write_file(dir.path() / "in/Small/Top.ts", kSurface);
   const auto result = run_vantor({"-k", "-i", "in", "-o", "out"}, dir.path(), {.max_file_kib = 64});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Skipped in/Layer/Big.ts: \"File too large\"\nSkipped 1 of 2 objects\n");
+  // The file that failed is named; its folder number depends on the listing order.
+  EXPECT_TRUE(
+      std::regex_match(result.err, std::regex("Skipped in/Layer/Big\\.ts: \"File too large\"\n"
+                                              "In Layer/Big\\.ts \\(TSurf\\): at "
+                                              "out/featurefiles/0/[01]/Big\\.usda\n"
+                                              "Skipped 1 of 2 objects\n")))
+      << result.err;
   expect_converted(dir.path() / "out", "both", {"Top"});
 }
 
@@ -211,7 +235,8 @@ TEST(KeepGoing, SideFileOutsideTheInputFolderSkipsItsObject) {
   const std::string message = "Side file ../../secret@@ lies outside the input folder";
   const auto strict = run_vantor({"-i", "in", "-o", "strict"}, dir.path());
   EXPECT_EQ(strict.status, 1);
-  EXPECT_EQ(strict.err, "Error: \"" + message + "\"\n");
+  EXPECT_EQ(strict.err,
+            "Error: \"" + message + "\"\nIn Layer/Height.ts (GSurf2D): -k converts the rest\n");
   const auto kept = run_vantor({"-k", "-i", "in", "-o", "kept"}, dir.path());
   EXPECT_EQ(kept.status, 1);
   EXPECT_EQ(kept.err, "Skipped in/Layer/Height.ts: \"" + message + "\"\nSkipped 1 of 2 objects\n");
@@ -241,8 +266,13 @@ TEST(AllGocadExtensions, ReadsTheProjectFilesOnlyWhenAsked) {
   EXPECT_EQ(all.status, 1);
   // The grids fail in their reader or writer; the solid has no OBJ form.
   std::vector<std::string> lines = lines_of(all.err);
-  ASSERT_EQ(lines.size(), 4u) << all.err;
+  ASSERT_EQ(lines.size(), 5u) << all.err;
   EXPECT_EQ(lines.back(), "Skipped 3 of 5 objects");
+  // Only the refusal has more to say than its Skipped line.
+  const auto hint = std::find(lines.begin(), lines.end(),
+                              "In Layer/Block.so (TSolid): --solid-boundary converts it");
+  ASSERT_NE(hint, lines.end()) << all.err;
+  lines.erase(hint);
   std::set<std::string> skipped;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     skipped.insert(lines[i].substr(0, lines[i].find(':')));

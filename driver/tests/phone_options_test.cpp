@@ -163,7 +163,7 @@ TEST(PhoneOptions, ASolidOfInnerFacesOnlyIsAClearError) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "Error: \"The solid Twice has no outer face: each of its faces is shared by two "
-            "tetrahedra\"\n");
+            "tetrahedra\"\nIn Solids/Twice.ts (TSolid): -k converts the rest\n");
 }
 
 TEST(PhoneOptions, DeviationsShowThreeSignificantDigits) {

@@ -203,10 +203,12 @@ TEST(Progress, ErasedBeforeEachSkippedLine) {
   EXPECT_EQ(run.status, 1);
   // The terminal turns each line feed into a carriage return and a line feed.
   const std::string size = std::to_string(fs::file_size(dir.path() / "in/Layer/Trace.ts"));
-  EXPECT_EQ(run.terminal, "\r0/1 files, 0 B/" + size +
-                              " B: in/Layer/Trace.ts\x1b[K\r\x1b[K"
-                              "Skipped in/Layer/Trace.ts: \"Multiline does not support "
-                              "USD-Writer\"\r\nSkipped 1 of 1 objects\r\n");
+  EXPECT_EQ(run.terminal,
+            "\r0/1 files, 0 B/" + size +
+                " B: in/Layer/Trace.ts\x1b[K\r\x1b[K"
+                "Skipped in/Layer/Trace.ts: \"Multiline does not support "
+                "USD-Writer\"\r\nIn Layer/Trace.ts (PLine): --mesh-lines or "
+                "--target-platform android converts it\r\nSkipped 1 of 1 objects\r\n");
 }
 
 #endif

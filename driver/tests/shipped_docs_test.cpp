@@ -56,8 +56,10 @@ struct ValueOption {
 // The options of --help's option list whose entry names a value after the option
 // ("  -j,--jobs N:UINT …", "  --target-platform TARGET_PLATFORM:{android,ios,both}=both").
 std::vector<ValueOption> value_options(const std::string& help) {
-  static const std::regex entry(R"(^  ((?:-[A-Za-z],)?--[a-z0-9-]+) ([A-Z_]+)(?::\{([^}]*)\})?)",
-                                std::regex::multiline);
+  // A flag's entry may go on with "Excludes: ...", which names no value.
+  static const std::regex entry(
+      R"(^  ((?:-[A-Za-z],)?--[a-z0-9-]+) ([A-Z_]+)(?![a-z])(?::\{([^}]*)\})?)",
+      std::regex::multiline);
   std::vector<ValueOption> options;
   for (std::sregex_iterator it(help.begin(), help.end(), entry), end; it != end; ++it) {
     ValueOption option;

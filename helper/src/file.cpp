@@ -106,7 +106,7 @@ Result<fs::path> unique_file_path(const fs::path& base, const std::optional<std:
 
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return ErrorReport::io(ec);
+  if (ec) return ErrorReport::io(ec, folder);
 
   const fs::path key = folder / stem;
   // Only this thread changes the entries of this folder while it holds the folder's lock.

@@ -1,5 +1,6 @@
 #include "helper/log.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -73,6 +74,7 @@ Sink set_sink(Sink new_sink, Level max_level) {
   Sink old = std::move(sink());
   sink() = std::move(new_sink);
   detail::g_max_level = static_cast<int>(max_level);
+  detail::g_sink_level = detail::g_max_level;
   return old;
 }
 
@@ -80,13 +82,26 @@ void reset() {
   const std::lock_guard lock(sink_mutex());
   sink() = print_to_stderr;
   detail::g_max_level = detail::level_from_environment();
+  detail::g_sink_level = detail::g_max_level;
 }
+
+ScopedEventLevel::ScopedEventLevel(Level level) : previous_(detail::g_max_level) {
+  detail::g_max_level = std::max(detail::g_max_level, static_cast<int>(level));
+}
+
+ScopedEventLevel::~ScopedEventLevel() { detail::g_max_level = previous_; }
 
 void emit(Level level, std::string_view target, std::string_view message) {
   if (t_capture != nullptr) {
     t_capture->add(level, target, message);
     return;
   }
+  emit_to_sink(level, target, message);
+}
+
+void emit_to_sink(Level level, std::string_view target, std::string_view message) {
+  // Formatted only for a caller that catches more than the sink takes.
+  if (static_cast<int>(level) > detail::g_sink_level) return;
   const std::lock_guard lock(sink_mutex());
   if (sink()) sink()(level, target, message);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "helper/helper_error.hpp"
 #include "helper/result.hpp"
 
@@ -25,6 +28,23 @@ TEST(ErrorReport, KnowsItsVariant) {
   EXPECT_EQ(r.domain(), ErrorDomain::Helper);
   EXPECT_EQ(ErrorReport::message("free text").domain(), ErrorDomain::Message);
   EXPECT_EQ(ErrorReport::message("").display(), "");
+}
+
+TEST(ErrorReport, NamesAPathOutsideItsText) {
+  const ErrorReport bare = ErrorReport::io(std::make_error_code(std::errc::permission_denied));
+  EXPECT_FALSE(bare.path());
+  const ErrorReport named =
+      ErrorReport::io(std::make_error_code(std::errc::permission_denied), "in/Layer/a.ts");
+  EXPECT_EQ(named.path(), std::filesystem::path("in/Layer/a.ts"));
+  EXPECT_EQ(named.display(), bare.display());
+  EXPECT_EQ(named, bare);
+  // A caller that knows the path that matters names it last.
+  const ErrorReport renamed = named.with_path("out/api/features");
+  EXPECT_EQ(renamed.path(), std::filesystem::path("out/api/features"));
+  EXPECT_EQ(named.path(), std::filesystem::path("in/Layer/a.ts"));
+  const ErrorReport helper = ErrorReport(HelperError::ThreadFailed()).with_path("out");
+  EXPECT_TRUE(helper.is(HelperError::Kind::ThreadFailed));
+  EXPECT_EQ(helper.path(), std::filesystem::path("out"));
 }
 
 Result<int> half(int x) {

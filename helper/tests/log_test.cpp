@@ -88,6 +88,31 @@ TEST(Log, CaughtEventsAreReplayedInTheCallersOrder) {
   EXPECT_TRUE(lists[0]->empty());
 }
 
+// Asked for by a caller that reports caught events itself: they are formatted and caught, and
+// the sink still gets only its own levels, replayed or not.
+TEST(Log, AnEventLevelCatchesMoreThanTheSinkTakes) {
+  std::vector<std::string> seen;
+  const ScopedSink sink([&](Level, auto, auto m) { seen.emplace_back(m); }, Level::Error);
+  EventList caught;
+  {
+    const ScopedEventLevel level(Level::Warn);
+    EXPECT_TRUE(enabled(Level::Warn));
+    EXPECT_FALSE(enabled(Level::Info));
+    {
+      const ScopedCapture capture(caught);
+      VANTOR_WARN("t", "caught warning");
+      VANTOR_ERROR("t", "caught error");
+    }
+    VANTOR_WARN("t", "not caught");
+    const std::vector<Event> events = caught.take();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].message, "caught warning");
+    for (const Event& event : events) emit_to_sink(event.level, event.target, event.message);
+  }
+  EXPECT_FALSE(enabled(Level::Warn));
+  EXPECT_EQ(seen, std::vector<std::string>{"caught error"});
+}
+
 TEST(Log, LevelNames) {
   EXPECT_EQ(level_from_text("TRACE"), 5);
   EXPECT_EQ(level_from_text("warn"), 2);

@@ -14,11 +14,11 @@ vantor::helper::Result<std::filesystem::path> checked_path(const std::filesystem
   const auto status = std::filesystem::status(path, ec);
   if (!std::filesystem::exists(status)) {
     VANTOR_WARN("orvela_parsers", path.string() << " not found");
-    return ParserError::InvalidFile(path.string());
+    return vantor::helper::ErrorReport(ParserError::InvalidFile(path.string())).with_path(path);
   }
   if (!std::filesystem::is_regular_file(status)) {
     VANTOR_WARN("orvela_parsers", path.string() << " is no file!");
-    return ParserError::InvalidFile(path.string());
+    return vantor::helper::ErrorReport(ParserError::InvalidFile(path.string())).with_path(path);
   }
   return path;
 }
@@ -34,10 +34,10 @@ vantor::helper::Result<gocad::ParseBuffer> open_regular_file(const std::filesyst
                                                              std::size_t capacity) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
-  if (ec) return vantor::helper::ErrorReport::io(ec);
+  if (ec) return vantor::helper::ErrorReport::io(ec, path);
   if (!std::filesystem::is_regular_file(status)) {
     VANTOR_WARN("orvela_parsers", path.string() << " is no file!");
-    return ParserError::InvalidFile(path.string());
+    return vantor::helper::ErrorReport(ParserError::InvalidFile(path.string())).with_path(path);
   }
   return gocad::ParseBuffer::open(path, std::nullopt, capacity);
 }

@@ -31,10 +31,10 @@ vantor::helper::Result<std::filesystem::path> SideFileFolder::resolve(std::strin
   std::error_code ec;
   const std::filesystem::path path =
       std::filesystem::weakly_canonical(std::filesystem::absolute(joined, ec), ec);
-  if (ec) return ErrorReport::io(ec);
+  if (ec) return ErrorReport::io(ec, joined);
   const std::filesystem::path top =
       std::filesystem::weakly_canonical(std::filesystem::absolute(root, ec), ec);
-  if (ec) return ErrorReport::io(ec);
+  if (ec) return ErrorReport::io(ec, root);
   if (!vantor::helper::lies_within(path, top)) return ParserError::SideFileOutsideInput(name);
   return path;
 }
@@ -47,14 +47,20 @@ vantor::helper::Result<SideFile> SideFile::open(const SideFileFolder& folder, st
   // swapped in after the check cannot hang the open; the type is checked again on the open
   // descriptor.
   SideFile file;
-  VANTOR_TRY(file.fd_, vantor::helper::open_descriptor(resolved, O_RDONLY | O_NONBLOCK));
+  vantor::helper::Result<vantor::helper::FileDescriptor> opened =
+      vantor::helper::open_descriptor(resolved, O_RDONLY | O_NONBLOCK);
+  // Named as the model names it, not as resolved.
+  if (!opened) return std::move(opened).error().with_path(path);
+  file.fd_ = std::move(opened).value();
   const int fd = file.fd_.get();
   file.label_ = path.string();
 
   struct stat st {};
 
-  if (::fstat(fd, &st) != 0) return ErrorReport::io({errno, std::generic_category()});
-  if (!S_ISREG(st.st_mode)) return ParserError::InvalidFile(file.label_);
+  if (::fstat(fd, &st) != 0) return ErrorReport::io({errno, std::generic_category()}, path);
+  if (!S_ISREG(st.st_mode)) {
+    return ErrorReport(ParserError::InvalidFile(file.label_)).with_path(path);
+  }
   const auto total = static_cast<std::uint64_t>(st.st_size);
   if (offset > total) return beyond_end(offset, file.label_, total);
   file.offset_ = offset;
@@ -89,11 +95,11 @@ vantor::helper::Result<std::size_t> SideFile::read_at(std::span<std::uint8_t> ou
   }
   std::size_t got = 0;
   while (got < wanted) {
-    VANTOR_TRY(const std::size_t n,
-               vantor::helper::read_at(fd_.get(), reinterpret_cast<char*>(out.data()) + got,
-                                       wanted - got, offset_ + at + got));
-    if (n == 0) break;
-    got += n;
+    vantor::helper::Result<std::size_t> n = vantor::helper::read_at(
+        fd_.get(), reinterpret_cast<char*>(out.data()) + got, wanted - got, offset_ + at + got);
+    if (!n) return std::move(n).error().with_path(label_);
+    if (*n == 0) break;
+    got += *n;
   }
   return got;
 }

@@ -29,7 +29,7 @@ void give_back(std::unique_ptr<char[]>, std::size_t) {}
 // files would otherwise spend a good part of its time growing and trimming the heap (and
 // faulting in fresh pages) for every file it opens.
 constexpr std::size_t kPooledBuffers = 8;
-thread_local std::vector<std::unique_ptr<char[]>> t_free_buffers;
+thread_local std::vector<std::unique_ptr<char[]> > t_free_buffers;
 
 std::unique_ptr<char[]> take_buffer(std::size_t capacity) {
   if (capacity == OutputFile::kDefaultBufferBytes && !t_free_buffers.empty()) {
@@ -57,6 +57,7 @@ OutputFile::~OutputFile() {
 helper::Result<void> OutputFile::open(const std::string& path, bool append) {
   const int flags = append ? (O_WRONLY | O_APPEND) : (O_WRONLY | O_CREAT | O_TRUNC);
   VANTOR_TRY(fd_, helper::open_descriptor(path, flags));
+  path_ = path;
   if (!buffer_) buffer_ = take_buffer(capacity_);
   used_ = 0;
   write_error_.reset();
@@ -90,7 +91,7 @@ void OutputFile::write_through(std::string_view text) {
 }
 
 helper::Result<void> OutputFile::status() const {
-  if (write_error_) return *write_error_;
+  if (write_error_) return write_error_->with_path(path_);
   return {};
 }
 
@@ -104,7 +105,7 @@ helper::Result<void> OutputFile::close() {
   give_back(std::move(buffer_), capacity_);
   used_ = 0;
   state_ = State::Closed;
-  if (error) return *error;
+  if (error) return std::move(*error).with_path(path_);
   return {};
 }
 

@@ -117,7 +117,8 @@ vantor::helper::Result<OutputFile*> WriterContext::open_file(std::string_view ba
         return stored;
       }
       VANTOR_ERROR(kTarget, "Hit unexpected error error=" << stored.display());
-      return vantor::helper::ErrorReport::message("Namegen error: " + stored.display());
+      return vantor::helper::ErrorReport::message("Namegen error: " + stored.display())
+          .with_path(stored.path().value_or(output_folder_));
     }
   }
   vantor::helper::unreachable("every file state is handled above");

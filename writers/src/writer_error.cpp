@@ -57,4 +57,13 @@ WriterError WriterError::IncompatibleGeometryError(std::string_view arg) {
                              arg}));
 }
 
+WriterError WriterError::TetrahedraNotSupported() {
+  return WriterError(Kind::TetrahedraNotSupported,
+                     "Tetrahedron based geometries are currently not supported by the obj writer.");
+}
+
+WriterError WriterError::VoxetsNotSupported() {
+  return WriterError(Kind::VoxetsNotSupported, "Voxets are not supported by the obj writer.");
+}
+
 }  // namespace vantor::writers

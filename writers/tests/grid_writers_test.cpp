@@ -9,6 +9,7 @@
 #include "writers/obj_writer.hpp"
 #include "writers/usd_writer.hpp"
 #include "writers/writer_context.hpp"
+#include "writers/writer_error.hpp"
 
 namespace {
 
@@ -61,6 +62,7 @@ TEST_F(GridWriters, ConversionErrorsAndVoxetsEndTheWrite) {
   auto obj = vantor::writers::obj::write_file(Geometry(PlainVoxet{grid(true)}), ctx);
   ASSERT_FALSE(obj);
   EXPECT_EQ(obj.error().display(), "Voxets are not supported by the obj writer.");
+  EXPECT_TRUE(obj.error().is(vantor::writers::WriterError::Kind::VoxetsNotSupported));
   EXPECT_FALSE(exists("Grid.usda"));
 }
 

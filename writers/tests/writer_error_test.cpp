@@ -22,6 +22,10 @@ TEST(WriterError, DisplayTexts) {
   EXPECT_EQ(ErrorReport(WriterError::IncompatibleGeometryError("tin")).display(),
             "Geometry passed to I3S Writer cannot be processed (NB, currently only point-sets and "
             "3D Objects are supported for this format): tin");
+  EXPECT_EQ(ErrorReport(WriterError::TetrahedraNotSupported()).display(),
+            "Tetrahedron based geometries are currently not supported by the obj writer.");
+  EXPECT_EQ(ErrorReport(WriterError::VoxetsNotSupported()).display(),
+            "Voxets are not supported by the obj writer.");
 }
 
 TEST(WriterError, OsStringShowsInvalidBytesEscaped) {

@@ -18,8 +18,11 @@ helper::Result<void> replace_file(const std::filesystem::path& target, std::stri
   name += std::to_string(::getpid());
   name += ".tmp";
   temporary.replace_filename(name);
-  VANTOR_TRY(helper::FileDescriptor file,
-             helper::open_descriptor(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  helper::Result<helper::FileDescriptor> opened =
+      helper::open_descriptor(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // The temporary file is ours: the error names the file asked for.
+  if (!opened) return std::move(opened).error().with_path(target);
+  helper::FileDescriptor file = std::move(opened).value();
   helper::Result<void> written = helper::write_all(file.get(), contents);
   if (written) written = helper::sync_descriptor(file.get());
   if (written) written = file.close();
@@ -32,7 +35,7 @@ helper::Result<void> replace_file(const std::filesystem::path& target, std::stri
   if (!written) {
     file.reset();
     std::filesystem::remove(temporary, ec);
-    return written;
+    return std::move(written).error().with_path(target);
   }
   // The rename lives in the folder's entry list: without this it may not survive a crash.
   return helper::sync_folder(target.parent_path().empty() ? "." : target.parent_path());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <concepts>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -29,7 +31,9 @@ concept ErrorEnumeration = requires(const E& e) {
 };
 
 // The one error value every fallible operation returns. It holds exactly one underlying error
-// and shows only that error's display text: no causes, no locations.
+// and shows only that error's display text: no causes, no locations. An error of a file or
+// folder may also name its path, which the display text leaves out (the driver says where a
+// run failed on a line of its own).
 class ErrorReport {
  public:
   // A free-form message error.
@@ -40,6 +44,11 @@ class ErrorReport {
   // A platform I/O error; its display text is the operating system's message.
   static ErrorReport io(std::error_code ec) {
     return ErrorReport(ErrorDomain::Io, ec.value(), ec.message());
+  }
+
+  // A platform I/O error of `path`.
+  static ErrorReport io(std::error_code ec, std::filesystem::path path) {
+    return io(ec).with_path(std::move(path));
   }
 
   // Any of the error enumerations converts implicitly, as propagation does.
@@ -61,7 +70,24 @@ class ErrorReport {
 
   const std::string& display() const { return text_; }
 
-  friend bool operator==(const ErrorReport&, const ErrorReport&) = default;
+  // The file or folder the error concerns, when the raising site or a caller knew it.
+  const std::optional<std::filesystem::path>& path() const { return path_; }
+
+  // The same error naming `path` instead of any path named before: a caller that knows which
+  // path matters to the user (a file rather than its temporary twin) names it last.
+  ErrorReport with_path(std::filesystem::path path) && {
+    path_ = std::move(path);
+    return std::move(*this);
+  }
+
+  ErrorReport with_path(std::filesystem::path path) const& {
+    return ErrorReport(*this).with_path(std::move(path));
+  }
+
+  // The same error, whatever path each names: the path is context, not the error.
+  friend bool operator==(const ErrorReport& a, const ErrorReport& b) {
+    return a.domain_ == b.domain_ && a.code_ == b.code_ && a.text_ == b.text_;
+  }
 
  private:
   ErrorReport(ErrorDomain domain, int code, std::string text)
@@ -72,6 +98,7 @@ class ErrorReport {
   ErrorDomain domain_;
   int code_;
   std::string text_;
+  std::optional<std::filesystem::path> path_;
 };
 
 }  // namespace vantor::helper

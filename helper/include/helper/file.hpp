@@ -16,8 +16,9 @@ std::string sanitize_file_name(std::string_view name);
 // A path `<base>[/<sanitised subfolder>]/<stem>.<extension>` that did not exist when the call
 // returned and that no other call of this process has handed out. The stem is the sanitised
 // name, then name_1, name_2, ... per (folder, stem), shared across extensions. Creates the
-// target folder. Fails with the I/O error, HelperError::ThreadFailed or
-// HelperError::NoValidFilenameFound (one million taken candidates; remembered per key).
+// target folder. Fails with the I/O error (naming the folder it could not create),
+// HelperError::ThreadFailed or HelperError::NoValidFilenameFound (one million taken candidates;
+// remembered per key).
 Result<std::filesystem::path> unique_file_path(const std::filesystem::path& base,
                                                const std::optional<std::string>& subfolder,
                                                std::string_view name, std::string_view extension);

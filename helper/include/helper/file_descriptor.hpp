@@ -64,7 +64,7 @@ class FileDescriptor {
 };
 
 // Opens `path` with open(2) `flags` (close-on-exec is added) and `mode`, retrying when a signal
-// interrupts. Fails with the I/O error.
+// interrupts. Fails with the I/O error, naming `path`.
 Result<FileDescriptor> open_descriptor(const std::filesystem::path& path, int flags,
                                        unsigned mode = 0666);
 

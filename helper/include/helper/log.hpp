@@ -24,7 +24,10 @@ int level_from_text(std::string_view text);
 
 namespace detail {
 int level_from_environment();
+// The highest level formatted (and caught) ...
 inline int g_max_level = level_from_environment();
+// ... and the highest the sink is given, below it while a ScopedEventLevel asks for more.
+inline int g_sink_level = level_from_environment();
 }  // namespace detail
 
 inline bool enabled(Level level) { return static_cast<int>(level) <= detail::g_max_level; }
@@ -33,9 +36,24 @@ inline bool enabled(Level level) { return static_cast<int>(level) <= detail::g_m
 // passed to it one at a time, from whichever thread emits them.
 using Sink = std::function<void(Level, std::string_view target, std::string_view message)>;
 
-// Replaces the sink and the highest level passed to it; returns the previous sink.
-// Not thread-safe: meant for start-up and tests.
+// Replaces the sink and the highest level passed to it (and formatted); returns the previous
+// sink. Not thread-safe: meant for start-up and tests.
 Sink set_sink(Sink sink, Level max_level);
+
+// While it lives, the events up to `level` are formatted and can be caught (ScopedCapture) even
+// when the sink takes fewer: for a caller that reports caught events itself. The sink is still
+// given only the levels it took before, so an event that is not caught costs its formatting
+// and no line. Not thread-safe: meant for start-up.
+class ScopedEventLevel {
+ public:
+  explicit ScopedEventLevel(Level level);
+  ScopedEventLevel(const ScopedEventLevel&) = delete;
+  ScopedEventLevel& operator=(const ScopedEventLevel&) = delete;
+  ~ScopedEventLevel();
+
+ private:
+  int previous_;
+};
 
 // Restores the environment's level and the standard-error sink.
 void reset();
@@ -85,6 +103,10 @@ EventList* current_capture();
 
 // Emits the events of `events` in their order and empties it.
 void replay(EventList& events);
+
+// Passes one event to the sink when its level is one the sink takes; a caught event that is
+// replayed by hand comes out so.
+void emit_to_sink(Level level, std::string_view target, std::string_view message);
 
 }  // namespace vantor::helper::log
 

@@ -15,7 +15,7 @@ Result<FileDescriptor> open_descriptor(const std::filesystem::path& path, int fl
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno_error(errno);
+  if (fd < 0) return errno_error(errno).with_path(path);
   return FileDescriptor(fd);
 }
 

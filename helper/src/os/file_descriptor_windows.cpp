@@ -19,7 +19,7 @@ Result<FileDescriptor> open_descriptor(const std::filesystem::path& path, int fl
   // Wide path: names in any script. Not inherited by child processes, as close-on-exec.
   const int permission = (mode & 0200) != 0 ? (_S_IREAD | _S_IWRITE) : _S_IREAD;
   const int fd = ::_wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, permission);
-  if (fd < 0) return errno_error(errno);
+  if (fd < 0) return errno_error(errno).with_path(path);
   return FileDescriptor(fd);
 }
 

@@ -10,7 +10,8 @@
 namespace vantor::parsers {
 
 // `dir / file_name` when it names an existing regular file. Fails with
-// ParserError::InvalidFile (and a WARN "{path} not found" / "{path} is no file!").
+// ParserError::InvalidFile (and a WARN "{path} not found" / "{path} is no file!"); every error
+// of these functions names the path.
 vantor::helper::Result<std::filesystem::path> checked_path(const std::filesystem::path& dir,
                                                            std::string_view file_name);
 

@@ -35,7 +35,7 @@ class SideFile {
   // Opens `folder.dir / name` for reading from byte `offset` on. Fails as resolve does (outside
   // the root), as checked_path does (missing, or not a regular file: folders, FIFOs and devices
   // are refused), with the I/O error, or with "Offset {offset} lies beyond the end of {path}
-  // ({size} bytes)".
+  // ({size} bytes)". An I/O error, of this or a read, names the path.
   static vantor::helper::Result<SideFile> open(const SideFileFolder& folder, std::string_view name,
                                                std::uint64_t offset = 0);
 

@@ -29,8 +29,8 @@ struct ObjWriterOptions {
 // Writes `geometry` as "<name>.obj" with one material in "<name>.mtl" (names from the
 // context's unique names), the parts of a collection one after the other, each as
 // "s group_<i>" with relative indices. Grids are converted to triangle meshes. Fails with
-// "Tetrahedron based geometries are currently not supported by the obj writer." or "Voxets are
-// not supported by the obj writer." (earlier parts stay written), a conversion or normal
+// WriterError::TetrahedraNotSupported or VoxetsNotSupported (earlier parts stay written), a
+// conversion or normal
 // error, the error of open_file, or a write error; with a texture that does not fit the geometry
 // (see SurfaceTexture), before any file is named. The files stay open in the context.
 vantor::helper::Result<void> write_file(const vantor::geometry::Geometry& geometry,

@@ -62,7 +62,7 @@ class OutputFile {
 
   void commit(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
-  // The first I/O error met while writing this file, if any.
+  // The first I/O error met while writing this file, if any, naming the file.
   helper::Result<void> status() const;
 
  private:
@@ -71,16 +71,19 @@ class OutputFile {
   explicit OutputFile(std::size_t capacity) : capacity_(capacity) {}
 
   // Opens `path` for writing (created or truncated) or, with `append`, for appending to an
-  // existing file. Fails with the platform's I/O error.
+  // existing file. Fails with the platform's I/O error (naming the path).
   helper::Result<void> open(const std::string& path, bool append);
   // Writes the buffer out; a failure is kept as the write error and the buffer is dropped.
   void flush_buffer();
   void write_large(std::string_view text);
-  // Flushes and closes the descriptor; returns the first error of this opening.
+  // Flushes and closes the descriptor; returns the first error of this opening, naming the
+  // file.
   helper::Result<void> close();
 
   State state_ = State::Closed;
   std::string name_;
+  // As last opened: named by the errors of writing.
+  std::string path_;
   helper::FileDescriptor fd_;
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;

@@ -20,6 +20,8 @@ class WriterError {
     SceneServiceInfoError,
     MissingI3SDataError,
     IncompatibleGeometryError,
+    TetrahedraNotSupported,
+    VoxetsNotSupported,
   };
   static constexpr vantor::helper::ErrorDomain kDomain = vantor::helper::ErrorDomain::Writer;
 
@@ -41,6 +43,11 @@ class WriterError {
   static WriterError MissingI3SDataError(std::string_view field);
   // "Geometry passed to I3S Writer cannot be processed (...): {arg}"
   static WriterError IncompatibleGeometryError(std::string_view arg);
+  // The OBJ writer's refusals, each a kind of its own so that the driver can say what converts
+  // the object: "Tetrahedron based geometries are currently not supported by the obj writer."
+  static WriterError TetrahedraNotSupported();
+  // "Voxets are not supported by the obj writer."
+  static WriterError VoxetsNotSupported();
 
   Kind kind() const { return kind_; }
 

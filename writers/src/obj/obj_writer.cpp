@@ -19,6 +19,7 @@
 #include "writer_helper/text_out.hpp"
 #include "writer_helper/texture_fit.hpp"
 #include "writers/colour_helper.hpp"
+#include "writers/writer_error.hpp"
 
 namespace vantor::writers::obj {
 namespace {
@@ -322,11 +323,10 @@ Result<void> write_converted(vantor::helper::Result<vantor::geometry::Tin> conve
 Result<void> write_geometry(const Geometry& geometry, WriterContext& context, const Job& job) {
   switch (geometry.kind()) {
     case GeometryKind::Tetrahedral:
-      return vantor::helper::ErrorReport::message(
-          "Tetrahedron based geometries are currently not supported by the obj writer.");
+      return WriterError::TetrahedraNotSupported();
     case GeometryKind::Voxet:
     case GeometryKind::PlainVoxet:
-      return vantor::helper::ErrorReport::message("Voxets are not supported by the obj writer.");
+      return WriterError::VoxetsNotSupported();
     case GeometryKind::SGrid: {
       // Converted once for every writer of the object.
       VANTOR_TRY(const vantor::geometry::FaceMesh* mesh,
