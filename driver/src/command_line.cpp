@@ -218,11 +218,11 @@ void describe_colour_options(CLI::App& app, Args& args) {
 
 // How much a run says on the console; without them it says what it says now.
 void describe_message_options(CLI::App& app, Args& args) {
-  CLI::Option* quiet =
-      app.add_flag("-q,--quiet", args.quiet,
-                   "Leave out the notices about single files and objects (\"Not converted\", "
-                   "\"Simplified\", \"Colored\", files without extension...); errors, "
-                   "\"Skipped\" lines and the summary stay");
+  CLI::Option* quiet = app.add_flag(
+      "-q,--quiet", args.quiet,
+      "Leave out the notices about single files and objects (\"Not converted\", \"No geometry\", "
+      "\"Simplified\", \"Colored\", files without extension...); errors, "
+      "\"Skipped\" lines and the summary stay");
   app.add_flag("-v,--verbose", args.verbose,
                "Also print the warnings met in each file and object on standard error, as "
                "\"Warning: FILE, object NAME: MESSAGE\"")
