@@ -24,6 +24,7 @@ if ! $program_only; then
     libgtest-dev libgmock-dev libbenchmark-dev
     python3
     chromium    # the preview's browser tests
+    zbar-tools  # zbarimg: decodes the preview page's QR code in its browser test
     groff-base  # the test that renders the manual page
   )
 fi

@@ -6,6 +6,7 @@ import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import { MTLLoader } from 'three/addons/loaders/MTLLoader.js';
 import { OBJLoader } from 'three/addons/loaders/OBJLoader.js';
 import { USDLoader } from 'three/addons/loaders/USDLoader.js';
+import qrcode from './qrcode-generator/dist/qrcode.mjs';
 
 // The page lies in <endpoint>/preview/.
 const kDescriptionUrl = '../api/features';
@@ -63,6 +64,8 @@ headlight.target.position.set(0, 0, -1);
 camera.add(headlight, headlight.target);
 const controls = new OrbitControls(camera, canvas);
 controls.screenSpacePanning = true;
+// On a touch screen: one finger orbits, two fingers pan and pinch to zoom.
+controls.touches = { ONE: THREE.TOUCH.ROTATE, TWO: THREE.TOUCH.DOLLY_PAN };
 
 // Both phone formats put the vertical on y; these turn each back into the models' own frame, so
 // that both views draw the same model in the same place. USD points are (x, z, -y), a rotation;
@@ -174,7 +177,10 @@ function frame(box, animate) {
   if (box.isEmpty()) return;
   const sphere = box.getBoundingSphere(new THREE.Sphere());
   const radius = Math.max(sphere.radius, 1e-6);
-  const distance = (radius / Math.sin(THREE.MathUtils.degToRad(camera.fov / 2))) * 1.1;
+  // The narrower of the two angles of view: the horizontal one on a phone held upright.
+  const vertical = THREE.MathUtils.degToRad(camera.fov / 2);
+  const half = Math.min(vertical, Math.atan(Math.tan(vertical) * camera.aspect));
+  const distance = (radius / Math.sin(half)) * 1.1;
   const direction = camera.position.clone().sub(controls.target).normalize();
   if (direction.lengthSq() === 0) direction.set(0, -1, 1).normalize();
   const target = sphere.center.clone();
@@ -283,6 +289,79 @@ function isShown(object) {
   }
   return true;
 }
+
+// --- the phone: the layer list slides in, and the page's address as a QR code ---------------
+
+// The phone layout of preview.css: the view fills the screen, the layer list slides over it.
+const phoneLayout = window.matchMedia('(max-width: 700px), (max-height: 500px)');
+
+function showPanel(open) {
+  document.body.classList.toggle('panel-open', open);
+  $('layers-button').setAttribute('aria-expanded', String(open));
+}
+
+$('layers-button').addEventListener('click', () => showPanel(true));
+$('panel-close').addEventListener('click', () => showPanel(false));
+// On a phone the list covers the view: flying to a feature or a layer closes it, so that the
+// flight shows.
+$('tree').addEventListener('click', (event) => {
+  if (phoneLayout.matches && event.target.closest('.feature .name, .fit-layer')) showPanel(false);
+});
+
+// Modules of light margin around the code, which readers need to find it.
+const kQuietZone = 4;
+// About this many CSS pixels wide, quiet zone included.
+const kQrPixels = 200;
+
+// Names by which a computer reaches only itself.
+function isLoopback(hostname) {
+  return (
+    hostname === 'localhost' || hostname.endsWith('.localhost') || /^127\./.test(hostname) || hostname === '[::1]'
+  );
+}
+
+// Draws the code of `address` dark on light, whole modules on whole device pixels.
+function drawQr(address) {
+  const code = qrcode(0, 'M');
+  code.addData(address);
+  code.make();
+  const count = code.getModuleCount();
+  const modules = count + 2 * kQuietZone;
+  const scale = Math.max(2, Math.floor(kQrPixels / modules));
+  const ratio = Math.max(1, Math.round(window.devicePixelRatio));
+  const qr = $('qr');
+  qr.width = qr.height = modules * scale * ratio;
+  qr.style.width = qr.style.height = `${modules * scale}px`;
+  const context = qr.getContext('2d');
+  context.fillStyle = '#fff';
+  context.fillRect(0, 0, qr.width, qr.height);
+  context.fillStyle = '#000';
+  const size = scale * ratio;
+  for (let row = 0; row < count; ++row) {
+    for (let column = 0; column < count; ++column) {
+      if (code.isDark(row, column)) {
+        context.fillRect((column + kQuietZone) * size, (row + kQuietZone) * size, size, size);
+      }
+    }
+  }
+}
+
+function showShare(open) {
+  if (open) {
+    const address = location.href.split('#')[0];
+    drawQr(address);
+    $('share-address').textContent = address;
+    const note = $('share-note');
+    note.hidden = !isLoopback(location.hostname);
+    note.textContent =
+      `A phone cannot reach ${location.hostname}, this computer's name for itself: ` +
+      'on the phone, open the address vantor printed (--start-server) instead.';
+  }
+  $('share').hidden = !open;
+  $('share-button').setAttribute('aria-expanded', String(open));
+}
+
+$('share-button').addEventListener('click', () => showShare($('share').hidden));
 
 // --- the description and the layer tree -----------------------------------------------------
 

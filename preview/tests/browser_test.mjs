@@ -8,10 +8,11 @@
 // corpus-both (the shared corpus), coloured (two surfaces with a property each, converted with
 // --color-by), corpus-coloured-ios, corpus-coloured-android (the shared corpus with --color-by
 // auto and grid sections), layout (a few squares, a wall and a point near each other, one square
-// far off, two layers of the same name). Exits 0 when the checks pass, 1 when one fails; prints a line starting with
+// far off, two layers of the same name), phone (the layout models on a touch screen of 390 × 844,
+// and the page's QR code). Exits 0 when the checks pass, 1 when one fails; prints a line starting with
 // "SKIPPED (browser test):" and exits 0 when Chromium, playwright-core or the corpus is missing
-// (ctest reports the test as skipped). With VANTOR_SCREENSHOT_DIR set, the coloured cases save
-// their screenshots there.
+// (ctest reports the test as skipped). With VANTOR_SCREENSHOT_DIR set, the coloured, layout and
+// phone cases save their screenshots there.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -72,6 +73,7 @@ const cases = {
   'corpus-coloured-android': { input: 'corpus', target: 'android', options: kCorpusColoured },
   'corpus-both': { input: 'corpus', target: 'both' },
   layout: { input: 'layout', target: 'both', options: ['--mesh-lines', '--line-radius', '0.001'] },
+  phone: { input: 'layout', target: 'ios', options: ['--mesh-lines', '--line-radius', '0.001'] },
 };
 const chosen = cases[testCase];
 if (!vantor || !chosen) {
@@ -161,8 +163,8 @@ function featureCount(endpoint) {
 }
 
 // Loads the page and checks that every feature shows and nothing went wrong on the way.
-async function openClean(browser, url, expectedFeatures, platform, viewport = { width: 1000, height: 700 }) {
-  const page = await browser.newPage({ viewport });
+async function openClean(browser, url, expectedFeatures, platform, viewport = { width: 1000, height: 700 }, options = {}) {
+  const page = await browser.newPage({ viewport, ...options });
   const problems = [];
   page.on('console', (m) => {
     if (m.type() === 'error') problems.push(`console: ${m.text()}`);
@@ -422,6 +424,143 @@ async function checkLayout(browser, url, endpoint) {
   assert.deepEqual(messages, [
     'This page loads the endpoint over HTTP, so open it through a web server (--start-server serves it), not as a file.',
   ]);
+}
+
+// --- the phone case ---------------------------------------------------------------------------
+
+// The element's box in CSS pixels, null when it is not displayed or is hidden.
+function shownBox(page, selector) {
+  return page.$eval(selector, (element) => {
+    const style = getComputedStyle(element);
+    const { left, top, right, bottom } = element.getBoundingClientRect();
+    if (style.display === 'none' || style.visibility === 'hidden' || right <= left) return null;
+    return { left, top, right, bottom };
+  });
+}
+
+// A gesture of one or two fingers, each from its start to its end in CSS pixels, in ten steps.
+async function touch(page, fingers) {
+  const session = await page.context().newCDPSession(page);
+  const at = (t) =>
+    fingers.map(([from, to], id) => ({ x: from[0] + t * (to[0] - from[0]), y: from[1] + t * (to[1] - from[1]), id }));
+  await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0) });
+  for (let step = 1; step <= 10; ++step) {
+    await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(step / 10) });
+  }
+  await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await session.detach();
+  await settled(page);
+}
+
+// Decodes the QR code of an image with zbarimg; null when zbarimg is not installed.
+function decodeQr(file) {
+  const run = spawnSync('zbarimg', ['--quiet', '--raw', file], { encoding: 'utf8' });
+  if (run.error && run.error.code === 'ENOENT') return null;
+  assert.equal(run.status, 0, `zbarimg ${file}: ${run.stderr}`);
+  return run.stdout.trim();
+}
+
+// Opens the QR code, decodes it from a screenshot and checks it names the page's address, and
+// that the page says a phone cannot reach 127.0.0.1.
+async function checkQr(page, name) {
+  await page.click('#share-button');
+  const qr = await shownBox(page, '#qr');
+  const viewport = page.viewportSize();
+  assert.ok(qr && qr.left >= 0 && qr.top >= 0 && qr.right <= viewport.width && qr.bottom <= viewport.height, `${name}: QR code at ${JSON.stringify(qr)}`);
+  assert.equal(await page.textContent('#share-address'), page.url());
+  assert.equal(
+    await page.textContent('#share-note'),
+    "A phone cannot reach 127.0.0.1, this computer's name for itself: " +
+      'on the phone, open the address vantor printed (--start-server) instead.',
+  );
+  await screenshot(page, `${name}-qr`);
+  const image = path.join(work, `${name}-qr.png`);
+  await page.locator('#qr').screenshot({ path: image });
+  const decoded = decodeQr(image);
+  if (decoded === null) console.log(`SKIPPED (QR decode): zbarimg is not installed (Debian package zbar-tools)`);
+  else assert.equal(decoded, page.url(), `${name}: the QR code`);
+  await page.click('#share-button');
+  assert.equal(await shownBox(page, '#share'), null);
+}
+
+// On a phone's screen with touch: the view fills the screen, the layer list opens from its button
+// and closes again, controls and text fit, one finger orbits, two pan, a pinch zooms, and the QR
+// code reads back. On a desktop's screen the list stays beside the view, and the QR code too.
+async function checkPhone(browser, url, endpoint) {
+  const features = featureCount(endpoint);
+  const phone = { width: 390, height: 844 };
+  const page = await openClean(browser, url, features, 'ios', phone, {
+    isMobile: true,
+    hasTouch: true,
+    deviceScaleFactor: 2,
+    reducedMotion: 'reduce',
+  });
+  assert.deepEqual(await shownBox(page, '#canvas'), { left: 0, top: 0, right: phone.width, bottom: phone.height });
+  assert.equal(await shownBox(page, '#panel'), null, 'the layer list shows before its button is tapped');
+  // Every control lies on the screen, buttons big enough for a finger, text at 16 px.
+  for (const selector of ['#layers-button', '#fit', '#share-button', '#exaggeration']) {
+    const box = await shownBox(page, selector);
+    assert.ok(box && box.left >= 0 && box.top >= 0 && box.right <= phone.width && box.bottom <= phone.height, `${selector} at ${JSON.stringify(box)}`);
+    if (selector !== '#exaggeration') assert.ok(box.bottom - box.top >= 40, `${selector} is ${box.bottom - box.top} px high`);
+  }
+  assert.equal(await page.$eval('body', (body) => getComputedStyle(body).fontSize), '16px');
+  await screenshot(page, 'phone');
+  // Fit all frames the models across the narrow width too.
+  const fitted = await measure(page);
+  const [width, height] = fitted.size;
+  assert.ok(fitted.box[0] > 0 && fitted.box[2] < width - 1, `Fit all cut the models at the sides: ${fitted.box} of ${width}x${height}`);
+
+  await page.tap('#layers-button');
+  const panel = await shownBox(page, '#panel');
+  assert.ok(panel && panel.left === 0 && panel.right <= phone.width, `the layer list at ${JSON.stringify(panel)}`);
+  assert.equal(await page.getAttribute('#layers-button', 'aria-expanded'), 'true');
+  assert.ok(await page.isVisible('#tree li.feature .name >> text="White"'));
+  await screenshot(page, 'phone-layers');
+  // Flying to a feature closes the list, so that the flight shows.
+  await page.tap('#tree li.feature .name >> text="White"');
+  assert.equal(await shownBox(page, '#panel'), null, 'the layer list stays over the flight');
+  await settled(page);
+  await page.tap('#fit');
+  await settled(page);
+
+  // One finger orbits: the view changes, the models stay in it.
+  const before = await measure(page);
+  const centre = [phone.width / 2, phone.height / 2];
+  await touch(page, [[centre, [centre[0] + 80, centre[1] + 40]]]);
+  const orbited = await measure(page);
+  assert.notDeepEqual(orbited.box, before.box, 'one finger did not orbit');
+  assert.ok(orbited.share > 0.02, `after the orbit ${orbited.share} of the view`);
+  // Two fingers moving together pan: the models follow them (by less than the fingers moved in
+  // this emulation, hence the loose bound).
+  const offset = (dx, dy) => ([x, y]) => [x + dx, y + dy];
+  const pair = [[centre[0] - 50, centre[1]], [centre[0] + 50, centre[1]]];
+  await touch(page, pair.map((p) => [p, offset(60, 0)(p)]));
+  const panned = await measure(page);
+  const shift = (panned.box[0] + panned.box[2] - orbited.box[0] - orbited.box[2]) / 2;
+  assert.ok(shift > 20, `two fingers 60 px (120 device pixels) right moved the models ${shift} device pixels`);
+  // Fingers closing in zoom out, spreading apart zoom in again: the models cover less of the
+  // view, then more (zoomed out first, so that none is cut at the edges).
+  const wide = [offset(-80, 0)(pair[0]), offset(80, 0)(pair[1])];
+  await touch(page, [[wide[0], pair[0]], [wide[1], pair[1]]]);
+  const pinched = await measure(page);
+  assert.ok(pinched.share < panned.share / 2, `the pinch took the models from ${panned.share} to ${pinched.share} of the view`);
+  await touch(page, [[pair[0], wide[0]], [pair[1], wide[1]]]);
+  const spread = await measure(page);
+  assert.ok(spread.share > 1.5 * pinched.share, `spreading took the models from ${pinched.share} to ${spread.share} of the view`);
+  await screenshot(page, 'phone-gestures');
+
+  await checkQr(page, 'phone');
+
+  // On a desktop's screen: the list beside the view, no Layers button, the QR code in a corner.
+  const desktop = await openClean(browser, url, features, 'ios', { width: 1280, height: 800 });
+  const list = await shownBox(desktop, '#panel');
+  const view = await shownBox(desktop, '#canvas');
+  assert.deepEqual(list && [list.left, list.top, list.right, list.bottom], [0, 0, 340, 800]);
+  assert.deepEqual(view && [view.left, view.top, view.right, view.bottom], [340, 0, 1280, 800]);
+  assert.equal(await shownBox(desktop, '#layers-button'), null);
+  assert.equal(await shownBox(desktop, '#panel-close'), null);
+  await screenshot(desktop, 'desktop');
+  await checkQr(desktop, 'desktop');
 }
 
 // The corpus in both views: each probe model is drawn in its description's colour in both, at
@@ -775,6 +914,10 @@ async function main() {
   }
   if (testCase === 'layout') {
     await checkLayout(browser, url, endpoint);
+    return;
+  }
+  if (testCase === 'phone') {
+    await checkPhone(browser, url, endpoint);
     return;
   }
   if (testCase === 'corpus-both') {

@@ -86,8 +86,9 @@ TEST(PageFiles, HoldTheirSourcesByteForByte) {
   const std::filesystem::path preview = std::filesystem::path(VANTOR_SOURCE_DIR) / "preview";
   for (const PageFile& file : page_files()) {
     const std::string path(file.path);
+    const bool package = path.starts_with("three/") || path.starts_with("qrcode-generator/");
     const std::filesystem::path source =
-        path.starts_with("three/") ? preview / "node_modules" / path : preview / "page" / path;
+        package ? preview / "node_modules" / path : preview / "page" / path;
     std::ifstream in(source, std::ios::binary);
     ASSERT_TRUE(in) << source;
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
