@@ -17,13 +17,15 @@ case "${1:-}" in
     ;;
 esac
 
-packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libmeshoptimizer-dev libpng-dev)
+packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libmeshoptimizer-dev libpng-dev
+  libqrencode-dev)
 if ! $program_only; then
   packages+=(
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     python3
     chromium    # the preview's browser tests
+    zbar-tools  # decodes the QR codes the tests draw
     groff-base  # the test that renders the manual page
   )
 fi
