@@ -17,14 +17,15 @@ case "${1:-}" in
     ;;
 esac
 
-packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libmeshoptimizer-dev libpng-dev)
+packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libmeshoptimizer-dev libpng-dev
+  libqrencode-dev)
 if ! $program_only; then
   packages+=(
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     python3
     chromium    # the preview's browser tests
-    zbar-tools  # zbarimg: decodes the preview page's QR code in its browser test
+    zbar-tools  # zbarimg: decodes the QR codes of the terminal and of the preview page in tests
     groff-base  # the test that renders the manual page
   )
 fi

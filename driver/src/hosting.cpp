@@ -5,14 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "address_qr.hpp"
 #include "path_text.hpp"
 #include "platform/child_process.hpp"
 #include "platform/local_address.hpp"
+#include "platform/terminal.hpp"
 
 namespace vantor {
 
 using vantor::helper::ErrorReport;
 using vantor::helper::Result;
+
+namespace {
+
+// The console is standard output.
+constexpr int kConsoleFd = 1;
+
+}  // namespace
 
 Result<void> host_output(const std::filesystem::path& output_path, bool preview,
                          std::ostream& console) {
@@ -27,6 +36,13 @@ Result<void> host_output(const std::filesystem::path& output_path, bool preview,
     // The server listens on every interface: this machine's own browser reaches it as localhost.
     console << "Open \"http://" << address.value_or("localhost")
             << ":8000/preview/\" in a browser to preview the endpoint.\n";
+  }
+  // A phone's camera reads the address off the screen: only for someone at a terminal.
+  if (platform::is_terminal(kConsoleFd)) {
+    const std::string host = address.value_or("127.0.0.1");
+    const std::string url = "http://" + host + (preview ? ":8000/preview/" : ":8000");
+    console << address_qr_text(url, host.starts_with("127."),
+                               platform::terminal_columns(kConsoleFd));
   }
   // The server may run for hours: the user must see the address before it starts.
   console.flush();

@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
+#include <cerrno>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "address_qr.hpp"
 #include "posix_only.hpp"
 #include "run_vantor.hpp"
 
@@ -101,5 +110,102 @@ TEST(Hosting, NotRequestedNotStarted) {
   EXPECT_EQ(result.out.find("hosting"), std::string::npos);
   EXPECT_FALSE(fs::exists(record));
 }
+
+#if defined(_WIN32)
+
+TEST(Hosting, QrCodeOnATerminal) {
+  GTEST_SKIP() << "needs POSIX: these runs drive vantor through a pseudo-terminal";
+}
+
+#else
+
+// What the built vantor wrote on a pseudo-terminal `columns` wide that is its standard output
+// (line ends as written: the terminal's CR before each LF taken out), run with `args` in `cwd`
+// with `bin` as the search path.
+std::string run_on_terminal(const std::vector<std::string>& args, const fs::path& cwd,
+                            const fs::path& bin, unsigned short columns) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return {};
+  const std::string slave_name = ::ptsname(master);
+  winsize size{};
+  size.ws_col = columns;
+  size.ws_row = 24;
+  ::ioctl(master, TIOCSWINSZ, &size);
+  std::vector<std::string> argv_text{VANTOR_BINARY};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& text : argv_text) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    const int slave = ::open(slave_name.c_str(), O_RDWR);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (slave < 0 || null < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+    ::dup2(null, 0);
+    ::dup2(slave, 1);
+    ::dup2(null, 2);
+    ::setenv("PATH", bin.c_str(), 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  // Read until the terminal closes (EIO once the child and its descendants are gone).
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  std::erase(text, '\r');
+  return text;
+}
+
+// On a terminal the address lines are followed by the QR code of the address the phone opens
+// (the preview page with --preview), or by the line that says the terminal is too narrow; a
+// machine without a network interface but loopback gets the code of 127.0.0.1 and a line
+// saying so.
+TEST(Hosting, QrCodeOnATerminal) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "in");
+  install_python(dir.path() / "bin", dir.path() / "args.txt", 0);
+
+  struct Case {
+    bool preview;
+    unsigned short columns;
+  };
+
+  for (const Case c : {Case{false, 100}, Case{true, 100}, Case{true, 24}}) {
+    std::vector<std::string> args{"-i", "in", "-o", "out", "--start-server"};
+    if (c.preview) args.push_back("--preview");
+    const std::string text = run_on_terminal(args, dir.path(), dir.path() / "bin", c.columns);
+    if (text.find("without the preview page") != std::string::npos) {
+      GTEST_SKIP() << "built without the preview page";
+    }
+    std::smatch address;
+    const bool reachable = std::regex_search(text, address, std::regex("add \"http://([0-9.]+):"));
+    const std::string host = reachable ? address[1].str() : "127.0.0.1";
+    const std::string url = "http://" + host + (c.preview ? ":8000/preview/" : ":8000");
+    const std::string last_address_line = c.preview   ? " in a browser to preview the endpoint.\n"
+                                          : reachable ? " to access your models now.\n"
+                                                      : "hosting out ...\n";
+    const std::string expected =
+        last_address_line +
+        vantor::address_qr_text(url, !reachable || host.starts_with("127."), c.columns);
+    EXPECT_TRUE(text.ends_with(expected)) << text;
+    EXPECT_EQ(text.find("too narrow") != std::string::npos, c.columns < 30) << text;
+  }
+}
+
+#endif
 
 }  // namespace
