@@ -2,14 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
-#include <cerrno>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,6 +10,7 @@
 #include "address_qr.hpp"
 #include "posix_only.hpp"
 #include "run_vantor.hpp"
+#include "terminal_run.hpp"
 
 namespace {
 
@@ -120,54 +114,18 @@ TEST(Hosting, QrCodeOnATerminal) {
 #else
 
 // What the built vantor wrote on a pseudo-terminal `columns` wide that is its standard output
-// (line ends as written: the terminal's CR before each LF taken out), run with `args` in `cwd`
-// with `bin` as the search path.
-std::string run_on_terminal(const std::vector<std::string>& args, const fs::path& cwd,
-                            const fs::path& bin, unsigned short columns) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return {};
-  const std::string slave_name = ::ptsname(master);
-  winsize size{};
-  size.ws_col = columns;
-  size.ws_row = 24;
-  ::ioctl(master, TIOCSWINSZ, &size);
-  std::vector<std::string> argv_text{VANTOR_BINARY};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& text : argv_text) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();
-    const int slave = ::open(slave_name.c_str(), O_RDWR);
-    const int null = ::open("/dev/null", O_RDWR);
-    if (slave < 0 || null < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
-    ::dup2(null, 0);
-    ::dup2(slave, 1);
-    ::dup2(null, 2);
-    ::setenv("PATH", bin.c_str(), 1);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  // Read until the terminal closes (EIO once the child and its descendants are gone).
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
-  std::erase(text, '\r');
-  return text;
+// (the terminal's CR before each LF taken out), run with `args` in `cwd` with `bin` as the search
+// path.
+std::string output_on_terminal(const std::vector<std::string>& args, const fs::path& cwd,
+                               const fs::path& bin, unsigned short columns) {
+  vantor::testing::TerminalSetup setup;
+  setup.stream = 1;
+  setup.columns = columns;
+  setup.search_path = bin;
+  vantor::testing::TerminalRun run = vantor::testing::run_on_terminal(args, cwd, setup);
+  EXPECT_EQ(run.status, 0) << run.terminal;
+  std::erase(run.terminal, '\r');
+  return run.terminal;
 }
 
 // On a terminal the address lines are followed by the QR code of the address the phone opens
@@ -187,7 +145,7 @@ TEST(Hosting, QrCodeOnATerminal) {
   for (const Case c : {Case{false, 100}, Case{true, 100}, Case{true, 24}}) {
     std::vector<std::string> args{"-i", "in", "-o", "out", "--start-server"};
     if (c.preview) args.push_back("--preview");
-    const std::string text = run_on_terminal(args, dir.path(), dir.path() / "bin", c.columns);
+    const std::string text = output_on_terminal(args, dir.path(), dir.path() / "bin", c.columns);
     if (text.find("without the preview page") != std::string::npos) {
       GTEST_SKIP() << "built without the preview page";
     }

@@ -1,21 +1,14 @@
 // The progress line: its text, when it is drawn and erased, and a run under a pseudo-terminal.
 
 #include <gtest/gtest.h>
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
-#include <cerrno>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "progress_line.hpp"
 #include "run_vantor.hpp"
+#include "terminal_run.hpp"
 
 namespace {
 
@@ -99,70 +92,9 @@ TEST(Progress, OnATerminal) {
 
 #else
 
-struct TerminalRun {
-  int status = -1;
-  std::string terminal;  // what reached the terminal on standard error
-  std::string out;       // standard output, a file
-};
-
-// Runs the built vantor in `cwd` with its standard error on a pseudo-terminal of `columns`
-// columns and its standard output in a file; `log` sets VANTOR_LOG.
-TerminalRun run_on_terminal(const std::vector<std::string>& args, const fs::path& cwd,
-                            const char* log = nullptr) {
-  TerminalRun run;
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return run;
-  const std::string slave_name = ::ptsname(master);
-  winsize size{};
-  size.ws_col = 120;
-  size.ws_row = 24;
-  ::ioctl(master, TIOCSWINSZ, &size);
-  const fs::path out_file = cwd / ".vantor-stdout";
-
-  std::vector<std::string> argv_text{VANTOR_BINARY};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& text : argv_text) argv.push_back(text.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();
-    const int slave = ::open(slave_name.c_str(), O_RDWR);
-    const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int in = ::open("/dev/null", O_RDONLY);
-    if (slave < 0 || out < 0 || in < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(127);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(slave, 2);
-    if (log != nullptr) {
-      ::setenv("VANTOR_LOG", log, 1);
-    } else {
-      ::unsetenv("VANTOR_LOG");
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  // Read until the terminal closes (EIO once the child and its descendants are gone).
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n > 0) {
-      run.terminal.append(buffer, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-  int raw = 0;
-  ::waitpid(child, &raw, 0);
-  ::close(master);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = read_file(out_file);
-  fs::remove(out_file);
-  return run;
-}
+using vantor::testing::run_on_terminal;
+using vantor::testing::TerminalRun;
+using vantor::testing::TerminalSetup;
 
 constexpr const char* kSurface =
     "GOCAD TSurf 1\nHEADER {\nname:Top\n}\nTFACE\n"
@@ -182,12 +114,14 @@ TEST(Progress, ShownOnATerminalOnly) {
 
   const TerminalRun shown = run_on_terminal({"-i", "in", "-o", "out"}, dir.path());
   EXPECT_EQ(shown.status, 0) << shown.terminal;
-  EXPECT_EQ(shown.out, console);
+  EXPECT_EQ(shown.other, console);
   // Drawn once for the only file, then erased: the terminal is left clean.
   EXPECT_EQ(shown.terminal, "\r0/1 files, 0 B/" + size + " B: in/Layer/Top.ts\x1b[K\r\x1b[K");
 
   // Not with log events asked for, and never into a pipe.
-  const TerminalRun logged = run_on_terminal({"-i", "in", "-o", "logged"}, dir.path(), "error");
+  TerminalSetup with_log;
+  with_log.log = "error";
+  const TerminalRun logged = run_on_terminal({"-i", "in", "-o", "logged"}, dir.path(), with_log);
   EXPECT_EQ(logged.status, 0);
   EXPECT_EQ(logged.terminal, "");
   const auto piped = run_vantor({"-i", "in", "-o", "piped"}, dir.path());

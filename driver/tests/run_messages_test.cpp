@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/phone/simplify_mesh.hpp"
+#include "helper/quote.hpp"
 #include "run_vantor.hpp"
 #include "writers/png_writer.hpp"
 
@@ -102,18 +103,18 @@ TEST(RunMessages, AMissingSideFileIsNamed) {
   write_file(dir.path() / "in/Grids/fault.ts",
              "GOCAD SGrid 1\nHEADER {\nname:fault\n}\nAXIS_N 2 2 2\nPROP_ALIGNMENT CELLS\n"
              "POINTS_FILE fault__points@@\nFLAGS_FILE fault__flags@@\nEND\n");
-  // The reader's message shows the path with the system's separators, the lines of the run
-  // with /.
-  const std::string message =
-      "invalid file : '" + (fs::path("in") / "Grids" / "fault__flags@@").string() + "'";
+  // The reader's message shows the path with the system's separators (quoted: a \ doubled), the
+  // lines of the run with /.
+  const std::string message = vantor::helper::quote_text(
+      "invalid file : '" + (fs::path("in") / "Grids" / "fault__flags@@").string() + "'");
   const std::string hint = "In Grids/fault.ts (SGrid): in/Grids/fault__flags@@ is missing";
   const auto failed = run_vantor({"-i", "in", "-o", "out"}, dir.path());
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.err, "Error: \"" + message + "\"\n" + hint + "; -k converts the rest\n");
+  EXPECT_EQ(failed.err, "Error: " + message + "\n" + hint + "; -k converts the rest\n");
   const auto kept = run_vantor({"-i", "in", "-o", "kept", "-k"}, dir.path());
   EXPECT_EQ(kept.status, 1);
-  EXPECT_EQ(kept.err, "Skipped in/Grids/fault.ts: \"" + message + "\"\n" + hint +
-                          "\nSkipped 1 of 1 objects\n");
+  EXPECT_EQ(kept.err,
+            "Skipped in/Grids/fault.ts: " + message + "\n" + hint + "\nSkipped 1 of 1 objects\n");
 }
 
 TEST(RunMessages, AnInputPathThatCannotBeReadIsNamed) {
