@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "geometry/collection.hpp"
 #include "geometry/geometry_extent.hpp"
 #include "helper/file.hpp"
 #include "parsers/gocad/parse_gocad.hpp"
@@ -47,13 +48,9 @@ Geometry with_default_colour(vantor::parsers::FileGeometries collection, const C
 // True when no part of the geometry has a vertex (a surface, line or point set read without
 // any); a grid always has its nodes.
 bool holds_no_geometry(const Geometry& geometry) {
-  const std::vector<Geometry>* parts = nullptr;
-  if (const auto* collection = geometry.get_if<vantor::geometry::Collection>()) {
-    parts = &collection->parts;
-  } else if (const auto* subdivided = geometry.get_if<vantor::geometry::Subdivided>()) {
-    parts = &subdivided->parts;
+  if (const std::vector<Geometry>* parts = vantor::geometry::part_list(geometry)) {
+    return std::all_of(parts->begin(), parts->end(), holds_no_geometry);
   }
-  if (parts != nullptr) return std::all_of(parts->begin(), parts->end(), holds_no_geometry);
   const std::vector<vantor::geometry::Point>* vertices = geometry.vertices();
   return vertices != nullptr && vertices->empty();
 }

@@ -176,4 +176,10 @@ std::vector<Geometry>* part_list(Geometry& geometry) {
   return nullptr;
 }
 
+const std::vector<Geometry>* part_list(const Geometry& geometry) {
+  if (const auto* c = geometry.get_if<Collection>()) return &c->parts;
+  if (const auto* s = geometry.get_if<Subdivided>()) return &s->parts;
+  return nullptr;
+}
+
 }  // namespace vantor::geometry

@@ -48,4 +48,6 @@ vantor::helper::Result<Geometry> flatten(Geometry&& geometry);
 // The parts of a Collection or Subdivided geometry; nullptr for any other geometry.
 std::vector<Geometry>* part_list(Geometry& geometry);
 
+const std::vector<Geometry>* part_list(const Geometry& geometry);
+
 }  // namespace vantor::geometry
